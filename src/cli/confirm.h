@@ -1,0 +1,11 @@
+// The overwrite confirmation: asks before a file named by the encoded file
+// itself is replaced.
+#pragma once
+
+#include "cli/console.h"
+
+// Returns at once if no file of that name can be read. Otherwise warns,
+// asks until the answer is y, Y, n or N, and returns on a yes. On a no, or
+// when standard input ends first, ends the run with status 1 and leaves the
+// file alone.
+void confirm_overwrite(Console* console, const char* name);

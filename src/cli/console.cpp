@@ -1,0 +1,47 @@
+// The console's messages.
+#include "cli/console.h"
+
+#include <cstring>
+
+namespace {
+
+void put_text(OutputStream* out, const char* text) { output_bytes(out, text, std::strlen(text)); }
+
+void put_name(OutputStream* out, const char* name) {
+    for (const char* c = name; *c != '\0'; ++c)
+        output_byte(out, *c >= 'a' && *c <= 'z' ? static_cast<unsigned char>(*c - 'a' + 'A')
+                                                : static_cast<unsigned char>(*c));
+}
+
+}  // namespace
+
+void console_start(Console* console) {
+    output_start(&console->out, console_output());
+    console->immediate = console_output_is_device();
+}
+
+void say(Console* console, const char* text) { put_text(&console->out, text); }
+
+void say_char(Console* console, char c) { output_byte(&console->out, static_cast<unsigned char>(c)); }
+
+void say_name(Console* console, const char* name) { put_name(&console->out, name); }
+
+void show(Console* console) {
+    if (console->immediate) output_flush(&console->out);
+}
+
+void fail(Console* console, const char* before, const char* name, const char* after) {
+    OutputStream err;
+    output_start(&err, console_error());
+    put_text(&err, before);
+    if (name) put_name(&err, name);
+    put_text(&err, after);
+    output_flush(&err);
+    finish(console, 1);
+}
+
+void finish(Console* console, int status) {
+    // A message that can't be shown does not change how the run ended.
+    output_flush(&console->out);
+    process_exit(status);
+}

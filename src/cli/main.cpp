@@ -1,0 +1,9 @@
+// quelp: turns an encoded text file back into the binary file it stands for.
+//
+//   quelp input-file [output-file]
+//
+// The first line of the input names the file to produce, unless a second
+// argument names it; every later line is decoded into that file.
+#include "cli/driver.h"
+
+int main(int argc, char** argv) { run_quelp(argc, argv); }

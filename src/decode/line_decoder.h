@@ -1,0 +1,27 @@
+// The line decoder: turns the data lines of an encoded file into the bytes
+// they stand for.
+//
+// A data line is a run of tokens up to its LF. "~" and a count character
+// stand for that many zero bytes; any other four characters are a group of
+// three bytes, six bits a character. A character's value is its code
+// minus 48, so "0" to "o" carry 0 to 63. No character is ever rejected:
+// other values decode by the same arithmetic.
+#pragma once
+
+#include <cstddef>
+
+#include "decode/line_reader.h"
+#include "decode/output_stream.h"
+
+// A token that starts near the end of a piece reads up to this many bytes
+// past the piece's terminating zero byte; they read as zero bytes.
+constexpr std::size_t PIECE_GUARD = 2;
+
+// Decodes every piece the reader delivers until the input ends, or until a
+// write to `out` fails, appending the bytes to `out`.
+void decode(InputStream* in, OutputStream* out);
+
+// Decodes one piece: `stored` characters at `piece`, then a zero byte and
+// PIECE_GUARD more zero bytes. Tokens begin only before the first zero byte
+// and the LF; a token that has begun takes whatever follows it.
+void decode_piece(const char* piece, std::size_t stored, OutputStream* out);

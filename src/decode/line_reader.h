@@ -1,0 +1,37 @@
+// The text line reader: delivers an encoded file one piece of a line at a
+// time, under DOS text rules. CR bytes never arrive, the first 0x1A byte
+// ends the input, and a line longer than a piece comes in several pieces.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+// A piece: at most LINE_CHARS characters, the line's LF included where it
+// fits, then a terminating zero byte.
+constexpr std::size_t LINE_SIZE = 100;
+constexpr std::size_t LINE_CHARS = LINE_SIZE - 1;
+
+// The file is taken in blocks of this size, one system read each.
+constexpr std::size_t INPUT_BLOCK = 512;
+
+struct InputStream {
+    FileHandle file;
+    bool ended;   // set for good by a 0x1A byte, the end of the file or a failed read
+    bool failed;  // a system read failed
+    std::size_t next;   // first unread byte of the block
+    std::size_t count;  // bytes in the block
+    unsigned char block[INPUT_BLOCK];
+};
+
+// Opens an existing file for reading. Returns false if it can't be opened.
+bool input_open(InputStream* in, const char* name);
+
+// Starts a stream on a file that is open already.
+void input_start(InputStream* in, FileHandle file);
+
+// Fills `line` (LINE_SIZE bytes) with the next piece of a line and a zero
+// byte after it. Returns how many characters it stored: 0 means the input
+// has ended, and so does every later read. A failed system read ends the
+// input too, and sets `failed`.
+std::size_t read_line(InputStream* in, char* line);

@@ -1,0 +1,61 @@
+// The operating-system services quelp uses: files, the console and the
+// process. Everything that differs between systems lives behind these
+// declarations; one implementation file per system sits beside this header.
+#pragma once
+
+#include <cstddef>
+
+// An open file: a small integer the platform hands out and takes back.
+using FileHandle = int;
+constexpr FileHandle NO_FILE = -1;
+
+// How a name that is a symbolic link is treated when a file is tested or
+// created under it.
+enum class Links { Follow, Refuse };
+
+// Opens an existing file read-only. Anything that is not a file whose bytes
+// can be read in order (a directory, say) counts as unopenable. Returns
+// NO_FILE on failure.
+FileHandle file_open_read(const char* name);
+
+// Tells whether a file of that name can be opened for reading, and closes it
+// again at once. A directory counts as absent. Never waits for a writer (a
+// FIFO of that name).
+bool file_is_readable(const char* name, Links links);
+
+// Creates a file for writing with ordinary attributes, or empties it if it
+// exists. Returns NO_FILE on failure.
+FileHandle file_create(const char* name, Links links);
+
+// Reads up to `size` bytes. Returns the count read, 0 at the end of the
+// file, or -1 on failure.
+long file_read(FileHandle file, void* buffer, std::size_t size);
+
+// Writes all `size` bytes. Returns false if any of them could not be written.
+bool file_write(FileHandle file, const void* bytes, std::size_t size);
+
+// Returns false if the system reports that data written earlier was lost.
+bool file_close(FileHandle file);
+
+// Tells whether `name` names the very file that is open as `file` (the same
+// name, a hard link, or a symbolic link to it).
+bool file_is_same(FileHandle file, const char* name);
+
+// Standard output and standard error, open from the start.
+FileHandle console_output();
+FileHandle console_error();
+
+// Tells whether standard output is a character device (a terminal, say),
+// where messages must appear at once rather than gathered in blocks.
+bool console_output_is_device();
+
+// Reads one character from standard input without waiting for Enter and
+// without the system echoing it; the caller echoes it. Returns the
+// character (0 to 255), or -1 when standard input has ended or failed.
+// If the run is interrupted during the read, the console's settings are
+// restored before the process ends as the interrupt would end it.
+int console_read_key();
+
+// Ends the process with `status`. Files are closed by the system; buffered
+// streams must have been flushed by their owners.
+[[noreturn]] void process_exit(int status);

@@ -1,0 +1,95 @@
+// The line decoder: worked cases, then the odd ones, where values fall
+// outside 0 to 63 or a token runs past the text of its piece.
+#include "decode/line_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decode_helpers.h"
+
+namespace {
+
+// "48 69 21" -> the three bytes.
+std::string bytes(const std::string& hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 3) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string zeros(std::size_t count) { return std::string(count, '\0'); }
+
+struct DecoderCase {
+    const char* name;
+    std::string data;
+    std::string expected;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DecoderCase& c, std::ostream* os) { *os << c.name; }
+
+const DecoderCase decoder_cases[] = {
+    // Worked cases.
+    {"group_b6tq", "B6TQ\n", bytes("48 69 21")},
+    {"group_all_zero", "0000\n", zeros(3)},
+    {"group_all_ones", "oooo\n", bytes("FF FF FF")},
+    {"value_below_zero", "0/00\n", bytes("00 F0 00")},
+    {"value_64_first", "p000\n", zeros(3)},
+    {"value_64_second", "0p00\n", bytes("04 00 00")},
+    {"zero_run_5", "~5\n", zeros(5)},
+    {"zero_run_0", "~0\n", ""},
+    {"tokens_back_to_back", "B6TQ~3oooo\r\n~2B6TQ\n", bytes("48 69 21 00 00 00 FF FF FF 00 00 48 69 21")},
+
+    // Lines and pieces with nothing to decode.
+    {"only_lf", "\n\n", ""},
+    {"piece_starting_with_zero_byte", std::string("\0B6TQ\n", 6), ""},
+
+    // Zero runs with odd counts.
+    {"count_below_0_takes_two", "~/B6TQ\n", bytes("48 69 21")},
+    {"count_tilde_is_78", "~~\n", zeros(78)},
+    {"tilde_takes_lf_as_count", "B6TQ~\nB6TQ\n", bytes("48 69 21 48 69 21")},
+    {"tilde_takes_zero_byte_as_count", "B6TQ~", bytes("48 69 21")},
+
+    // Groups with odd characters.
+    {"tilde_inside_group", "B~~~\n", bytes("4C F3 CE")},
+    {"blanks", "    \n", bytes("BF FC F0")},
+    {"bytes_above_7f", "\xff\xff\xff\xff\n", bytes("48 23 8F")},
+
+    // Groups that run past the text of their piece.
+    {"group_takes_lf", "B6T\n", bytes("48 69 DA")},
+    {"group_takes_lf_and_zero", "AB\n", bytes("45 17 50")},
+    {"group_takes_zero_at_end_of_file", "ABC", bytes("45 24 90")},
+    {"group_takes_bytes_after_zero", std::string("B6\0TQQQ\n", 8), bytes("48 54 24")},
+    {"zero_byte_ends_the_text", std::string("B6TQ\0B6TQ\n", 10), bytes("48 69 21")},
+
+    // Past the zero byte the read stored, bytes read as zero, whatever
+    // earlier lines left in the buffer.
+    {"past_zero_byte_is_zero", "B6TQB6TQB6TQ\nA\n", bytes("48 69 21 48 69 21 48 69 21 42 94 D0")},
+    {"group_at_end_of_99_char_piece", "~1" + std::string(96, '0') + "A00\n",
+     zeros(1) + zeros(72) + bytes("41 F4 D0 00 F7 50")},
+};
+
+class DecoderTable : public testing::TestWithParam<DecoderCase> {};
+
+TEST_P(DecoderTable, AppendsBytes) { EXPECT_EQ(decoded(GetParam().data), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Lines, DecoderTable, testing::ValuesIn(decoder_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineDecoder, StopsWhenOutputFails) {
+    ScratchDir dir;
+    std::string input = (dir.path / "in.txt").string();
+    write_file(input, std::string(4000, '~') + "\n");
+    InputStream in;
+    ASSERT_TRUE(input_open(&in, input.c_str()));
+    OutputStream out;
+    output_start(&out, file_create("/dev/full", Links::Follow));
+    ASSERT_NE(out.file, NO_FILE);
+    decode(&in, &out);
+    EXPECT_FALSE(output_flush(&out));
+    EXPECT_FALSE(in.ended);  // gave up early: the rest of the input was never read
+    file_close(out.file);
+    file_close(in.file);
+}
+
+}  // namespace
