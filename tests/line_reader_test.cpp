@@ -70,15 +70,27 @@ const ReaderCase reader_cases[] = {
     {"line_of_99", chars(99) + "\n", {chars(99), "\n"}},
     {"line_of_100", chars(100) + "\n", {chars(99), "a\n"}},
     {"line_of_250", chars(250) + "\n", {chars(99), chars(99), chars(52) + "\n"}},
-    {"line_across_blocks", chars(500) + "\n" + chars(20, 'b') + "\n",
+    {"line_across_blocks",
+     chars(500) + "\n" + chars(20, 'b') + "\n",
      {chars(99), chars(99), chars(99), chars(99), chars(99), chars(5) + "\n", chars(20, 'b') + "\n"}},
     {"last_line_without_lf", "ab\ncd", {"ab\n", "cd"}},
     {"empty_file", "", {}},
-    {"first_byte_1a", "\x1a" "ab\n", {}},
-    {"1a_mid_line", "ab\x1a" "cd\nef\n", {"ab"}},
+    {"first_byte_1a",
+     "\x1a"
+     "ab\n",
+     {}},
+    {"1a_mid_line",
+     "ab\x1a"
+     "cd\nef\n",
+     {"ab"}},
     {"trailing_1a_run", "ab\n\x1a\x1a\x1a", {"ab\n"}},
-    {"anything_after_1a", std::string("ab\n\x1a\0\n\xff" "cd\n", 10), {"ab\n"}},
-    {"1a_after_block_boundary", chars(600) + "\x1a" + "zz\n",
+    {"anything_after_1a",
+     std::string("ab\n\x1a\0\n\xff"
+                 "cd\n",
+                 10),
+     {"ab\n"}},
+    {"1a_after_block_boundary",
+     chars(600) + "\x1a" + "zz\n",
      {chars(99), chars(99), chars(99), chars(99), chars(99), chars(99), chars(6)}},
     {"zero_byte_inside_line", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
     {"zero_byte_first_is_a_line", std::string("\0\n", 2), {std::string("\0\n", 2)}},
@@ -110,7 +122,11 @@ TEST(LineReader, NoSystemReadAfterTheEnd) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
-    ASSERT_EQ(write(ends[1], "ab\x1a" "cd\n", 6), 6);
+    ASSERT_EQ(write(ends[1],
+                    "ab\x1a"
+                    "cd\n",
+                    6),
+              6);
     InputStream in;
     input_start(&in, ends[0]);
     EXPECT_EQ(read_all(&in), Pieces{"ab"});

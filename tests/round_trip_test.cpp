@@ -84,7 +84,9 @@ const Framing framings[] = {
     {"lf", "\n", ""},
     {"crlf", "\r\n", ""},
     {"crlf_then_1a", "\r\n", "\x1a\x1a\x1a"},
-    {"lf_then_1a_and_junk", "\n", "\x1a" "B6TQ\n"},
+    {"lf_then_1a_and_junk", "\n",
+     "\x1a"
+     "B6TQ\n"},
 };
 
 void PrintTo(const Payload& p, std::ostream* os) { *os << p.name; }
@@ -99,7 +101,8 @@ TEST_P(RoundTrip, GivesTheBytesBack) {
     EXPECT_EQ(decoded(text + framing.trailer), payload.bytes + std::string(padding, '\0'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Payloads, RoundTrip, testing::Combine(testing::ValuesIn(payloads), testing::ValuesIn(framings)),
+INSTANTIATE_TEST_SUITE_P(Payloads, RoundTrip,
+                         testing::Combine(testing::ValuesIn(payloads), testing::ValuesIn(framings)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

@@ -9,8 +9,8 @@ void put_text(OutputStream* out, const char* text) { output_bytes(out, text, std
 
 void put_name(OutputStream* out, const char* name) {
     for (const char* c = name; *c != '\0'; ++c)
-        output_byte(out, *c >= 'a' && *c <= 'z' ? static_cast<unsigned char>(*c - 'a' + 'A')
-                                                : static_cast<unsigned char>(*c));
+        output_byte(
+            out, *c >= 'a' && *c <= 'z' ? static_cast<unsigned char>(*c - 'a' + 'A') : static_cast<unsigned char>(*c));
 }
 
 }  // namespace

@@ -45,8 +45,7 @@ void run_quelp(int argc, char** argv) {
     // through a symbolic link.
     bool named_by_user = argc == 3;
     const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line);
-    if (file_is_same(in.file, output_name))
-        fail(&console, "Error : Output file ", output_name, " is the input file\n");
+    if (file_is_same(in.file, output_name)) fail(&console, "Error : Output file ", output_name, " is the input file\n");
     if (!named_by_user) confirm_overwrite(&console, output_name);
 
     FileHandle output_file = file_create(output_name, named_by_user ? Links::Follow : Links::Refuse);

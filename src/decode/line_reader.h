@@ -17,8 +17,8 @@ constexpr std::size_t INPUT_BLOCK = 512;
 
 struct InputStream {
     FileHandle file;
-    bool ended;   // set for good by a 0x1A byte, the end of the file or a failed read
-    bool failed;  // a system read failed
+    bool ended;         // set for good by a 0x1A byte, the end of the file or a failed read
+    bool failed;        // a system read failed
     std::size_t next;   // first unread byte of the block
     std::size_t count;  // bytes in the block
     unsigned char block[INPUT_BLOCK];

@@ -10,8 +10,7 @@ void output_start(OutputStream* out, FileHandle file) {
 }
 
 bool output_flush(OutputStream* out) {
-    if (out->count > 0 && !out->failed && !file_write(out->file, out->block, out->count))
-        out->failed = true;
+    if (out->count > 0 && !out->failed && !file_write(out->file, out->block, out->count)) out->failed = true;
     out->count = 0;
     return !out->failed;
 }

@@ -1,13 +1,14 @@
 // The platform services on POSIX systems (Linux, the BSDs, macOS).
-#include "platform/platform.h"
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -119,8 +120,7 @@ bool console_output_is_device() {
 }
 
 int console_read_key() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0)
-        return read_one_byte(STDIN_FILENO);
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return read_one_byte(STDIN_FILENO);
 
     // One key, as it comes: no line editing, no echo by the terminal, and
     // Enter read as the CR it sends. Ctrl-C still raises its signal.
