@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -27,4 +28,15 @@ void output_zeros(OutputStream* out, std::size_t count);
 inline void output_byte(OutputStream* out, unsigned char byte) {
     if (out->count == OUTPUT_BLOCK) output_flush(out);
     out->block[out->count++] = byte;
+}
+
+// Appends a few bytes, straight into the block while they fit. `bytes`
+// holds at least 8, so that most appends are one 8-byte copy.
+inline void output_few(OutputStream* out, const unsigned char* bytes, std::size_t size) {
+    if (OUTPUT_BLOCK - out->count >= 8) {
+        std::memcpy(out->block + out->count, bytes, 8);
+        out->count += size;
+    } else {
+        output_bytes(out, bytes, size);
+    }
 }
