@@ -24,37 +24,40 @@ void decode_group(const char* group, OutputStream* out) {
 }
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
-constexpr std::uint64_t TOP_BITS = 0x8080808080808080;
-constexpr std::uint64_t TOP_TWO_BITS = 0xC0C0C0C0C0C0C0C0;
 
-// Loads eight characters as a word, the first in the lowest byte.
+// Converts between a word and eight bytes in memory, the first byte the
+// word's most significant.
+std::uint64_t big_endian(std::uint64_t word) {
+    return std::endian::native == std::endian::big ? word : __builtin_bswap64(word);
+}
+
 std::uint64_t load_eight(const void* chars) {
     std::uint64_t word;
     std::memcpy(&word, chars, 8);
-    return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
+    return big_endian(word);
 }
 
-// Tells whether all eight characters of `word` lie in "0" to "o", the
-// values 0 to 63. Such characters are plain groups: none is "~", LF or a
-// zero byte, and their bits simply pack.
-bool all_six_bit(std::uint64_t word) {
-    // Below 0x80 every byte plus 0x50 stays in its byte, and lands in
-    // 0x80 to 0xBF exactly for 0x30 to 0x6F.
-    return (word & TOP_BITS) == 0 && ((word + EVERY_BYTE * 0x50) & TOP_TWO_BITS) == TOP_BITS;
+// Takes the values of eight characters at once if all of them lie in "0"
+// to "o": every byte of `values` then holds 0 to 63. Such characters are
+// plain groups (none is "~", LF or a zero byte) and their bits simply pack.
+// Any other character leaves one of the top two bits of its own byte set;
+// the borrow it may cause changes only the bytes before it.
+bool six_bit_values(std::uint64_t word, std::uint64_t* values) {
+    *values = word - EVERY_BYTE * '0';
+    return (*values & EVERY_BYTE * 0xC0) == 0;
 }
 
-// Packs two groups of six-bit characters into six bytes, the same bytes
-// decode_group gives for them, at `bytes`; two more bytes at `bytes` + 6
-// are overwritten.
-void pack_two_groups(std::uint64_t word, unsigned char* bytes) {
-    std::uint64_t values = word - EVERY_BYTE * 0x30;
-    // Join neighbours: 12 bits in each 16, then 24 bits in each 32, then
-    // the two groups' 48 bits in order, the first group's high byte first.
-    std::uint64_t pairs = (values & 0x003F003F003F003F) << 6 | (values >> 8 & 0x003F003F003F003F);
-    std::uint64_t groups = (pairs & 0x00000FFF00000FFF) << 12 | (pairs >> 16 & 0x00000FFF00000FFF);
-    std::uint64_t both = (groups & 0xFFFFFF) << 40 | (groups >> 32) << 16;
-    if (std::endian::native == std::endian::little) both = __builtin_bswap64(both);
-    std::memcpy(bytes, &both, 8);
+// Packs the values of two groups, the first character's in the top byte,
+// into six bytes at `bytes`: the same bytes decode_group gives for them.
+// The byte after them is overwritten.
+void pack_two_groups(std::uint64_t values, unsigned char* bytes) {
+    // Each pair of characters' 12 bits in 16, then each group's 24 bits in
+    // the top of 32, its first byte highest.
+    std::uint64_t pairs = (values >> 2 & 0x0FC00FC00FC00FC0) | (values & 0x003F003F003F003F);
+    std::uint64_t groups = (pairs >> 4 & 0x00FFF00000FFF000) | (pairs & 0x00000FFF00000FFF);
+    std::uint64_t in_order = big_endian(groups << 8);
+    std::memcpy(bytes, &in_order, 4);
+    std::memcpy(bytes + 3, reinterpret_cast<unsigned char*>(&in_order) + 4, 4);
 }
 
 // The longest line decode_plain_line takes: with its CR and LF it is one
@@ -76,24 +79,29 @@ std::size_t line_end_length(const unsigned char* chars, std::size_t available) {
 // decode_piece would give the same bytes for it. Returns false, having
 // taken nothing, for any other line.
 bool decode_plain_line(InputStream* in, OutputStream* out) {
+    // The bytes go straight into the output stream, and count only once
+    // the line has proved plain.
+    static_assert(PLAIN_LINE_CHARS / 4 * 3 + 1 <= OUTPUT_SLACK);
+    unsigned char* bytes = output_room(out);
+
     for (bool read_on = false;; read_on = true) {
         const unsigned char* line = in->buffer + in->next;
         std::size_t available = in->end - in->next;
-        unsigned char bytes[PLAIN_LINE_CHARS / 4 * 3 + 2];
+        std::size_t whole_eights = available < PLAIN_LINE_CHARS ? available & ~std::size_t{7} : PLAIN_LINE_CHARS;
         std::size_t p = 0, n = 0;
-        std::uint64_t word;
-        while (p < PLAIN_LINE_CHARS && p + 8 <= available && all_six_bit(word = load_eight(line + p))) {
-            pack_two_groups(word, bytes + n);
+        std::uint64_t values;
+        while (p < whole_eights && six_bit_values(load_eight(line + p), &values)) {
+            pack_two_groups(values, bytes + n);
             p += 8;
             n += 6;
         }
         if (std::size_t end = line_end_length(line + p, available - p)) {
-            output_bytes(out, bytes, n);
+            output_put(out, n);
             in->next += p + end;
             return true;
         }
         // The line may go on in the next block: carry it over, once.
-        bool cut_short = p < PLAIN_LINE_CHARS && p + 8 > available;
+        bool cut_short = p == whole_eights && p < PLAIN_LINE_CHARS;
         if (read_on || !cut_short || !input_read_on(in)) return false;
     }
 }
@@ -106,11 +114,10 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
     std::size_t p = 0;
     while (p < text && piece[p] != '\n') {
         // Plain groups, the bulk of any encoded file, eight characters at a time.
-        std::uint64_t word;
-        while (p + 8 <= text && all_six_bit(word = load_eight(piece + p))) {
-            unsigned char bytes[8];
-            pack_two_groups(word, bytes);
-            output_few(out, bytes, 6);
+        std::uint64_t values;
+        while (p + 8 <= text && six_bit_values(load_eight(piece + p), &values)) {
+            pack_two_groups(values, output_room(out));
+            output_put(out, 6);
             p += 8;
         }
         if (p >= text || piece[p] == '\n') break;

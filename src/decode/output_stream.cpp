@@ -15,11 +15,16 @@ bool output_flush(OutputStream* out) {
     return !out->failed;
 }
 
+void output_spill(OutputStream* out) {
+    if (!out->failed && !file_write(out->file, out->block, OUTPUT_BLOCK)) out->failed = true;
+    out->count -= OUTPUT_BLOCK;
+    std::memmove(out->block, out->block + OUTPUT_BLOCK, out->count);
+}
+
 namespace {
 
-// Writes a full block out, and tells how many of `wanted` bytes fit now.
-std::size_t make_room(OutputStream* out, std::size_t wanted) {
-    if (out->count == OUTPUT_BLOCK) output_flush(out);
+// How many of `wanted` bytes fit before the block is full.
+std::size_t room_for(const OutputStream* out, std::size_t wanted) {
     std::size_t room = OUTPUT_BLOCK - out->count;
     return wanted < room ? wanted : room;
 }
@@ -29,9 +34,9 @@ std::size_t make_room(OutputStream* out, std::size_t wanted) {
 void output_bytes(OutputStream* out, const void* bytes, std::size_t size) {
     const unsigned char* next = static_cast<const unsigned char*>(bytes);
     while (size > 0) {
-        std::size_t part = make_room(out, size);
-        std::memcpy(out->block + out->count, next, part);
-        out->count += part;
+        std::size_t part = room_for(out, size);
+        std::memcpy(output_room(out), next, part);
+        output_put(out, part);
         next += part;
         size -= part;
     }
@@ -39,9 +44,9 @@ void output_bytes(OutputStream* out, const void* bytes, std::size_t size) {
 
 void output_zeros(OutputStream* out, std::size_t count) {
     while (count > 0) {
-        std::size_t part = make_room(out, count);
-        std::memset(out->block + out->count, 0, part);
-        out->count += part;
+        std::size_t part = room_for(out, count);
+        std::memset(output_room(out), 0, part);
+        output_put(out, part);
         count -= part;
     }
 }

@@ -4,17 +4,20 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 
 #include "platform/platform.h"
 
 constexpr std::size_t OUTPUT_BLOCK = 512;
 
+// Room past the block, so that a caller can put a few bytes at once
+// straight into the stream (output_room, output_put).
+constexpr std::size_t OUTPUT_SLACK = 128;
+
 struct OutputStream {
     FileHandle file;
-    bool failed;  // a write failed; nothing more is written
-    std::size_t count;
-    unsigned char block[OUTPUT_BLOCK];
+    bool failed;        // a write failed; nothing more is written
+    std::size_t count;  // bytes gathered, always fewer than OUTPUT_BLOCK between calls
+    unsigned char block[OUTPUT_BLOCK + OUTPUT_SLACK];
 };
 
 void output_start(OutputStream* out, FileHandle file);
@@ -22,21 +25,23 @@ void output_start(OutputStream* out, FileHandle file);
 // Writes what is gathered. Returns false if this or any earlier write failed.
 bool output_flush(OutputStream* out);
 
-void output_bytes(OutputStream* out, const void* bytes, std::size_t size);
-void output_zeros(OutputStream* out, std::size_t count);
+// Writes the full block, and keeps the bytes gathered past it.
+void output_spill(OutputStream* out);
+
+// Where up to OUTPUT_SLACK bytes can be put straight away, to be counted
+// with output_put. Bytes put there and not counted are ignored.
+inline unsigned char* output_room(OutputStream* out) { return out->block + out->count; }
+
+// Counts `size` bytes put at output_room, at most OUTPUT_SLACK.
+inline void output_put(OutputStream* out, std::size_t size) {
+    out->count += size;
+    if (out->count >= OUTPUT_BLOCK) output_spill(out);
+}
 
 inline void output_byte(OutputStream* out, unsigned char byte) {
-    if (out->count == OUTPUT_BLOCK) output_flush(out);
-    out->block[out->count++] = byte;
+    out->block[out->count] = byte;
+    output_put(out, 1);
 }
 
-// Appends a few bytes, straight into the block while they fit. `bytes`
-// holds at least 8, so that most appends are one 8-byte copy.
-inline void output_few(OutputStream* out, const unsigned char* bytes, std::size_t size) {
-    if (OUTPUT_BLOCK - out->count >= 8) {
-        std::memcpy(out->block + out->count, bytes, 8);
-        out->count += size;
-    } else {
-        output_bytes(out, bytes, size);
-    }
-}
+void output_bytes(OutputStream* out, const void* bytes, std::size_t size);
+void output_zeros(OutputStream* out, std::size_t count);
