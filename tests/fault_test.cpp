@@ -1,0 +1,61 @@
+// A run killed part way leaves an output that is a prefix of the right
+// bytes, in whole blocks: the input comes through a FIFO, so the run is
+// caught while it waits for more.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "encoder.h"
+#include "run_program.h"
+
+namespace {
+
+TEST(Faults, KilledRunLeavesPrefixOfOutput) {
+    std::mt19937 random(7);
+    std::string payload(300000, '\0');
+    for (char& byte : payload) byte = static_cast<char>(random() % 4 == 0 ? 0 : random());
+    std::size_t padding;
+    std::string encoded = "out.bin\r\n" + encoder::encode(payload, "\r\n", &padding);
+
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir.path / "in.fifo").c_str(), 0600), 0);
+    std::string program = program_path();
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        execl(program.c_str(), program.c_str(), "in.fifo", "out.bin", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int fifo = open((dir.path / "in.fifo").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    std::size_t half = encoded.size() / 2;
+    ASSERT_EQ(write(fifo, encoded.data(), half), static_cast<ssize_t>(half));
+
+    // Wait (bounded) until the run has written part of the output, then kill it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    struct stat info {};
+    while ((stat((dir.path / "out.bin").c_str(), &info) != 0 || info.st_size < 4096) &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(1000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(fifo);
+
+    std::string left = read_file(dir.path / "out.bin");
+    EXPECT_GE(left.size(), 4096u);
+    EXPECT_LT(left.size(), payload.size());
+    EXPECT_EQ(left.size() % 512, 0u);
+    EXPECT_EQ(left, payload.substr(0, left.size()));
+}
+
+}  // namespace
