@@ -34,7 +34,9 @@ struct CliCase {
     std::string out{}, err{};
     int status = 0;
     Folder left{};
-    bool unprivileged = false;  // a file's permissions matter: run as an ordinary user
+    bool unprivileged = false;         // a file's permissions matter: run as an ordinary user
+    const char* posix_only = nullptr;  // why the case can't exist for a Windows build
+    bool windows_only = false;         // a rule of the Windows build alone
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -106,7 +108,8 @@ const CliCase cli_cases[] = {
      .args = {"mix\xc3\xa4-1_z.txt"},
      .files = {{"mix\xc3\xa4-1_z.txt", "Out\xe9.Bin\nB6TQ\n"}},
      .out = converting("MIX\xc3\xa4-1_Z.TXT", "OUT\xe9.BIN"),
-     .left = {{"mix\xc3\xa4-1_z.txt", "Out\xe9.Bin\nB6TQ\n"}, {"Out\xe9.Bin", DECODED}}},
+     .left = {{"mix\xc3\xa4-1_z.txt", "Out\xe9.Bin\nB6TQ\n"}, {"Out\xe9.Bin", DECODED}},
+     .posix_only = "names are code-page text on Windows, not bytes"},
 
     // Empty inputs.
     {.name = "empty_input_two_arguments",
@@ -180,7 +183,8 @@ const CliCase cli_cases[] = {
      .input = "n",
      .out = warning("OUT.BIN") + QUESTION + "n" + TERMINATED,
      .status = 1,
-     .left = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}}},
+     .left = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}},
+     .posix_only = "Windows has no FIFOs"},
 
     // Outputs that can't be created.
     {.name = "read_only_output_after_yes",
@@ -191,7 +195,8 @@ const CliCase cli_cases[] = {
      .err = unable_to_open("OUT.BIN"),
      .status = 1,
      .left = {{"in.txt", ENCODED}, {"out.bin", "old"}},
-     .unprivileged = true},
+     .unprivileged = true,
+     .posix_only = "Wine run as root writes a read-only file, as Windows never does"},
     {.name = "directory_of_output_name",
      .args = {"in.txt"},
      .files = {{"in.txt", ENCODED}, {"out.bin", "<dir>"}},
@@ -248,18 +253,36 @@ const CliCase cli_cases[] = {
      .files = {{"in.txt", ENCODED}, {"out.bin", "<link:real.bin>"}, {"real.bin", "old"}},
      .err = unable_to_open("OUT.BIN"),
      .status = 1,
-     .left = {{"in.txt", ENCODED}, {"out.bin", "<link:real.bin>"}, {"real.bin", "old"}}},
+     .left = {{"in.txt", ENCODED}, {"out.bin", "<link:real.bin>"}, {"real.bin", "old"}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
     {.name = "name_line_dangling_link",
      .args = {"in.txt"},
      .files = {{"in.txt", ENCODED}, {"out.bin", "<link:new.bin>"}},
      .err = unable_to_open("OUT.BIN"),
      .status = 1,
-     .left = {{"in.txt", ENCODED}, {"out.bin", "<link:new.bin>"}}},
+     .left = {{"in.txt", ENCODED}, {"out.bin", "<link:new.bin>"}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
     {.name = "second_argument_link_is_followed",
      .args = {"in.txt", "out.bin"},
      .files = {{"in.txt", ENCODED}, {"out.bin", "<link:real.bin>"}, {"real.bin", "old"}},
      .out = converting("IN.TXT", "OUT.BIN"),
      .left = {{"in.txt", ENCODED}, {"out.bin", "<link:real.bin>"}, {"real.bin", DECODED}}},
+
+    // The Windows build also drops a drive prefix, and takes no device for a
+    // file.
+    {.name = "name_line_drive_prefix",
+     .args = {"in.txt"},
+     .files = {{"in.txt", "C:x.bin\r\nB6TQ\r\n"}},
+     .out = converting("IN.TXT", "X.BIN"),
+     .left = {{"in.txt", "C:x.bin\r\nB6TQ\r\n"}, {"x.bin", DECODED}},
+     .windows_only = true},
+    {.name = "name_line_device",
+     .args = {"in.txt"},
+     .files = {{"in.txt", "nul\r\nB6TQ\r\n"}},
+     .err = unable_to_open("NUL"),
+     .status = 1,
+     .left = {{"in.txt", "nul\r\nB6TQ\r\n"}},
+     .windows_only = true},
 
     // A failed write is reported.
     {.name = "output_full",
@@ -273,11 +296,21 @@ const CliCase cli_cases[] = {
 
 class CliTable : public testing::TestWithParam<CliCase> {};
 
+// Messages as a Windows build writes them: each LF as CR LF.
+std::string as_written(const std::string& text) {
+    if (!testing_windows_build()) return text;
+    std::string written;
+    for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return written;
+}
+
 TEST_P(CliTable, Runs) {
     const CliCase& c = GetParam();
-    Outcome outcome = run_program(c.args, c.files, c.input, c.unprivileged);
-    EXPECT_EQ(outcome.out, c.out);
-    EXPECT_EQ(outcome.err, c.err);
+    if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;
+    if (!testing_windows_build() && c.windows_only) GTEST_SKIP() << "a rule of the Windows build";
+    Outcome outcome = run_program(c.args, c.files, c.input, c.unprivileged && !testing_windows_build());
+    EXPECT_EQ(outcome.out, as_written(c.out));
+    EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.left, c.left);
 }

@@ -54,6 +54,16 @@ std::string program_path() {
     return chosen ? chosen : QUELP_PROGRAM;
 }
 
+std::string program_runner() {
+    const char* runner = std::getenv("QUELP_RUNNER");
+    return runner ? runner : "";
+}
+
+bool testing_windows_build() {
+    const char* system = std::getenv("QUELP_SYSTEM");
+    return system && std::string(system) == "windows";
+}
+
 Outcome run_program(const std::vector<std::string>& args, const Folder& files, const std::string& input,
                     bool unprivileged) {
     ScratchDir scratch;
@@ -67,8 +77,11 @@ Outcome run_program(const std::vector<std::string>& args, const Folder& files, c
     }
 
     std::string program = program_path();
-    std::vector<char*> argv{program.data()};
     std::vector<std::string> words(args);
+    std::vector<char*> argv;
+    std::string runner = program_runner();
+    if (!runner.empty()) argv.push_back(runner.data());
+    argv.push_back(program.data());
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
@@ -82,7 +95,7 @@ Outcome run_program(const std::vector<std::string>& args, const Folder& files, c
         if (unprivileged && geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
             _exit(126);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int wait_status = 0;

@@ -26,5 +26,10 @@ struct Outcome {
 Outcome run_program(const std::vector<std::string>& args, const Folder& files, const std::string& input,
                     bool unprivileged = false);
 
-// The path of the program under test.
+// The program under test: its path (QUELP_PROGRAM, by default the one just
+// built), the command that runs it if it does not run by itself
+// (QUELP_RUNNER, such as wine), and whether it is a Windows build
+// (QUELP_SYSTEM=windows), whose messages end in CR LF.
 std::string program_path();
+std::string program_runner();
+bool testing_windows_build();
