@@ -18,7 +18,10 @@ namespace {
 const char* name_from_name_line(char* line) {
     std::size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
-    return file_base_name(line);
+    const char* name = line;
+    for (const char* c = line; *c != '\0'; ++c)
+        if (ends_name_prefix(*c)) name = c + 1;
+    return name;
 }
 
 }  // namespace

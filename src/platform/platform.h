@@ -13,10 +13,10 @@ constexpr FileHandle NO_FILE = -1;
 // created under it.
 enum class Links { Follow, Refuse };
 
-// Where the bare file name in `name` begins: past every directory and,
-// on systems that have them, drive part. A "\" counts as a separator
-// everywhere, since encoded files often come from DOS.
-const char* file_base_name(const char* name);
+// Tells whether `c` ends a directory part of a file name or, on systems
+// that have them, a drive part. A "\" counts everywhere, since encoded
+// files often come from DOS.
+bool ends_name_prefix(char c);
 
 // Opens an existing file read-only. Anything that is not a file whose bytes
 // can be read in order (a directory, say) counts as unopenable. Returns

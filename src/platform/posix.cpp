@@ -59,12 +59,7 @@ int read_one_byte(int fd) {
 
 }  // namespace
 
-const char* file_base_name(const char* name) {
-    const char* base = name;
-    for (const char* c = name; *c != '\0'; ++c)
-        if (*c == '/' || *c == '\\') base = c + 1;
-    return base;
-}
+bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
 
 FileHandle file_open_read(const char* name) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);

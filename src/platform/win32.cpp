@@ -57,12 +57,7 @@ bool standard_input_is_console() {
 
 }  // namespace
 
-const char* file_base_name(const char* name) {
-    const char* base = name;
-    for (const char* c = name; *c != '\0'; ++c)
-        if (*c == '/' || *c == '\\' || *c == ':') base = c + 1;
-    return base;
-}
+bool ends_name_prefix(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 FileHandle file_open_read(const char* name) {
     int fd = _open(name, _O_RDONLY | _O_BINARY);
