@@ -7,10 +7,11 @@ namespace {
 
 void put_text(OutputStream* out, const char* text) { output_bytes(out, text, std::strlen(text)); }
 
+// A byte of a name as it is shown: a to z as A to Z, any other as it is.
+unsigned char shown(char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+
 void put_name(OutputStream* out, const char* name) {
-    for (const char* c = name; *c != '\0'; ++c)
-        output_byte(
-            out, *c >= 'a' && *c <= 'z' ? static_cast<unsigned char>(*c - 'a' + 'A') : static_cast<unsigned char>(*c));
+    for (const char* c = name; *c != '\0'; ++c) output_byte(out, shown(*c));
 }
 
 }  // namespace
