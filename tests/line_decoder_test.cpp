@@ -2,7 +2,9 @@
 // outside 0 to 63 or a token runs past the text of its piece.
 #include "decode/line_decoder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -91,6 +93,34 @@ TEST(LineDecoder, StopsWhenOutputFails) {
     EXPECT_FALSE(in.ended);  // gave up early: the rest of the input was never read
     file_close(out.file);
     file_close(in.file);
+}
+
+}  // namespace
+
+namespace {
+
+// After a 0x1A nothing more is read from the file, also where a plain line
+// runs up to it: the pipe below would answer a further read with a failure.
+TEST(LineDecoder, NoSystemReadAfterTheEnd) {
+    ScratchDir dir;
+    std::string output = (dir.path / "out.bin").string();
+    for (std::string end : {"B6TQB6TQ\x1a", "B6TQB6TQB6\x1a", "B6TQB6TQ\r\x1a", "\x1a"}) {
+        std::string data = "B6TQB6TQ\r\n" + end;
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+        ASSERT_EQ(write(ends[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        InputStream in;
+        input_start(&in, ends[0]);
+        OutputStream out;
+        output_start(&out, file_create(output.c_str(), Links::Refuse));
+        decode(&in, &out);
+        EXPECT_TRUE(output_flush(&out));
+        EXPECT_FALSE(in.failed) << data;
+        file_close(out.file);
+        close(ends[0]);
+        close(ends[1]);
+    }
 }
 
 }  // namespace

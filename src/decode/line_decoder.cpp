@@ -73,6 +73,18 @@ std::size_t line_end_length(const unsigned char* chars, std::size_t available) {
     return 0;
 }
 
+// Tells whether the last `size` bytes read can begin the rest of a plain
+// line: characters "0" to "o", perhaps ending in the CR of its line end.
+// Anything else (a 0x1A above all, after which nothing more may be read)
+// means the line is not plain.
+bool may_go_on(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        bool six_bit = bytes[i] >= '0' && bytes[i] <= 'o';
+        if (!six_bit && !(bytes[i] == 0x0D && i + 1 == size)) return false;
+    }
+    return true;
+}
+
 // Decodes the next line straight from the reader's buffer if it is plain:
 // at most PLAIN_LINE_CHARS characters "0" to "o", in whole eights, then LF
 // or CR LF. read_line would deliver such a line as one piece, and
@@ -101,7 +113,7 @@ bool decode_plain_line(InputStream* in, OutputStream* out) {
             return true;
         }
         // The line may go on in the next block: carry it over, once.
-        bool cut_short = p == whole_eights && p < PLAIN_LINE_CHARS;
+        bool cut_short = p == whole_eights && p < PLAIN_LINE_CHARS && may_go_on(line + p, available - p);
         if (read_on || !cut_short || !input_read_on(in)) return false;
     }
 }
