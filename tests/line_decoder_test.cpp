@@ -65,6 +65,14 @@ const DecoderCase decoder_cases[] = {
     {"group_takes_bytes_after_zero", std::string("B6\0TQQQ\n", 8), bytes("48 54 24")},
     {"zero_byte_ends_the_text", std::string("B6TQ\0B6TQ\n", 10), bytes("48 69 21")},
 
+    // Lines of plain groups, the bulk of real files, around the lengths
+    // where a line stops being one piece.
+    {"plain_line_of_96", std::string(96, 'o') + "\r\n", std::string(72, '\xff')},
+    {"plain_line_of_104_comes_in_two_pieces", std::string(104, 'o') + "\n",
+     std::string(72, '\xff') + bytes("FF FF 90 FF FF FF FA 94 D0")},
+    {"plain_line_cut_by_1a", "oooooooo\x1aoooo\n", std::string(6, '\xff')},
+    {"plain_line_with_cr_inside", "oooo\roooo\r\n", std::string(6, '\xff')},
+
     // Past the zero byte the read stored, bytes read as zero, whatever
     // earlier lines left in the buffer.
     {"past_zero_byte_is_zero", "B6TQB6TQB6TQ\nA\n", bytes("48 69 21 48 69 21 48 69 21 42 94 D0")},
