@@ -8,6 +8,7 @@
 namespace {
 
 constexpr char ZERO_RUN = '~';
+constexpr unsigned char CR = 0x0D;
 
 // A character's value: its code minus 48, signed.
 int value(char c) { return static_cast<unsigned char>(c) - 48; }
@@ -69,7 +70,7 @@ static_assert(PLAIN_LINE_CHARS + 1 < LINE_CHARS && PLAIN_LINE_CHARS + 8 <= INPUT
 // none among the `available` bytes.
 std::size_t line_end_length(const unsigned char* chars, std::size_t available) {
     if (available >= 1 && chars[0] == '\n') return 1;
-    if (available >= 2 && chars[0] == 0x0D && chars[1] == '\n') return 2;
+    if (available >= 2 && chars[0] == CR && chars[1] == '\n') return 2;
     return 0;
 }
 
@@ -80,7 +81,7 @@ std::size_t line_end_length(const unsigned char* chars, std::size_t available) {
 bool may_go_on(const unsigned char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         bool six_bit = bytes[i] >= '0' && bytes[i] <= 'o';
-        if (!six_bit && !(bytes[i] == 0x0D && i + 1 == size)) return false;
+        if (!six_bit && !(bytes[i] == CR && i + 1 == size)) return false;
     }
     return true;
 }
@@ -124,7 +125,7 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
     const char* zero = static_cast<const char*>(std::memchr(piece, '\0', stored));
     std::size_t text = zero ? static_cast<std::size_t>(zero - piece) : stored;
     std::size_t p = 0;
-    while (p < text && piece[p] != '\n') {
+    for (;;) {
         // Plain groups, the bulk of any encoded file, eight characters at a time.
         std::uint64_t values;
         while (p + 8 <= text && six_bit_values(load_eight(piece + p), &values)) {
