@@ -64,3 +64,21 @@ int console_read_key();
 // Ends the process with `status`. Files are closed by the system; buffered
 // streams must have been flushed by their owners.
 [[noreturn]] void process_exit(int status);
+
+// What quelp-encode adds: reading a file at an offset, and the standard
+// streams as raw bytes.
+
+// The size of an open regular file, or -1 if it is anything else (a pipe,
+// a terminal, a device).
+long long file_regular_size(FileHandle file);
+
+// Reads up to `size` bytes that begin at `offset`. Returns the count read,
+// 0 at the end of the file, or -1 on failure.
+long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset);
+
+// Standard input, open from the start.
+FileHandle console_input();
+
+// Makes standard input and standard output carry bytes unchanged, where
+// the system would otherwise translate line ends.
+void console_use_raw_bytes();

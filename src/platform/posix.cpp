@@ -141,3 +141,21 @@ int console_read_key() {
 }
 
 void process_exit(int status) { std::exit(status); }
+
+long long file_regular_size(FileHandle file) {
+    struct stat info;
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<long long>(info.st_size);
+}
+
+long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset) {
+    for (;;) {
+        ssize_t got = pread(file, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EINTR) return -1;
+    }
+}
+
+FileHandle console_input() { return STDIN_FILENO; }
+
+void console_use_raw_bytes() {}

@@ -137,3 +137,21 @@ int console_read_key() {
 }
 
 void process_exit(int status) { std::exit(status); }
+
+long long file_regular_size(FileHandle file) {
+    struct _stat64 info;
+    if (_fstat64(file, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return -1;
+    return static_cast<long long>(info.st_size);
+}
+
+long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset) {
+    if (_lseeki64(file, offset, SEEK_SET) < 0) return -1;
+    return _read(file, buffer, static_cast<unsigned>(size));
+}
+
+FileHandle console_input() { return 0; }
+
+void console_use_raw_bytes() {
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+}

@@ -1,0 +1,292 @@
+// The planner and the encoder (see encoder.h for the argument they rest on).
+#include "encode/encoder.h"
+
+#include <cstring>
+
+namespace {
+
+// The residues that residue c can become at a run of `zeros` zero bytes
+// that begins at `offset`.
+Residues reachable(unsigned c, std::uint64_t offset, std::uint64_t zeros) {
+    std::uint64_t owed = (c + 3 - offset % 3) % 3;  // zeros that complete the group in progress
+    Residues stay = 1u << c;
+    if (zeros <= owed) return stay;
+    if (zeros - owed == 1) return stay | 1u << (c + 1) % 3;
+    return EVERY_RESIDUE;
+}
+
+void plan_run(Plan* plan, std::uint64_t offset, std::uint64_t zeros) {
+    for (Chain& chain : plan->chain) {
+        Residues before = 0;
+        for (unsigned c = 0; c < 3; ++c)
+            if (reachable(c, offset, zeros) & chain.good) before |= 1u << c;
+        if (before == chain.good) continue;
+        chain.growth[chain.growths++] = Growth{offset, before, chain.good};
+        chain.good = before;
+    }
+}
+
+// Whether a 64-bit word holds a zero byte.
+bool has_zero_byte(std::uint64_t word) { return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0; }
+
+}  // namespace
+
+void plan_start(Plan* plan, std::uint64_t end) {
+    for (unsigned padding = 0; padding < 3; ++padding) {
+        Chain& chain = plan->chain[padding];
+        chain.last = chain.good = 1u << (end + padding) % 3;
+        chain.growths = 0;
+    }
+    plan->in_run = false;
+    plan->run_end = 0;
+}
+
+bool plan_settled(const Plan* plan) { return plan->chain[0].good == EVERY_RESIDUE; }
+
+void plan_scan(Plan* plan, const unsigned char* bytes, std::size_t size, std::uint64_t offset) {
+    std::size_t i = size;
+    while (i > 0 && !plan_settled(plan)) {
+        // Words without a zero byte, and inside a run words of zeros only,
+        // are passed over whole.
+        if (i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i - 8, 8);
+            if (plan->in_run ? word == 0 : !has_zero_byte(word)) {
+                i -= 8;
+                continue;
+            }
+        }
+        --i;
+        bool zero = bytes[i] == 0;
+        if (zero && !plan->in_run) {
+            plan->in_run = true;
+            plan->run_end = offset + i + 1;
+        } else if (!zero && plan->in_run) {
+            plan->in_run = false;
+            plan_run(plan, offset + i + 1, plan->run_end - (offset + i + 1));
+        }
+    }
+}
+
+void plan_finish(Plan* plan, std::uint64_t start) {
+    if (plan->in_run && !plan_settled(plan)) plan_run(plan, start, plan->run_end - start);
+    plan->in_run = false;
+}
+
+int plan_padding(const Plan* plan, unsigned residue) {
+    for (int padding = 0; padding < 3; ++padding)
+        if (plan->chain[padding].good & 1u << residue) return padding;
+    return 2;  // not reached: keeping the residue leads to one of the three ends
+}
+
+namespace {
+
+// The two characters for each twelve bits of a group.
+struct Pairs {
+    char pair[4096][2];
+};
+
+constexpr Pairs make_pairs() {
+    Pairs pairs{};
+    for (unsigned v = 0; v < 4096; ++v) {
+        pairs.pair[v][0] = static_cast<char>('0' + (v >> 6));
+        pairs.pair[v][1] = static_cast<char>('0' + (v & 63));
+    }
+    return pairs;
+}
+
+constexpr Pairs PAIRS = make_pairs();
+
+// Zeros placed in the group in progress, at most this many at a time.
+const unsigned char NO_BYTES[4] = {0, 0, 0, 0};
+
+void end_line(Encoder* encoder) {
+    if (encoder->crlf) encoder->text[encoder->count++] = '\r';
+    encoder->text[encoder->count++] = '\n';
+    encoder->line = 0;
+}
+
+void put_token(Encoder* encoder, const char* token, unsigned size) {
+    if (encoder->line + size > encoder->width) end_line(encoder);
+    std::memcpy(encoder->text + encoder->count, token, size);
+    encoder->count += size;
+    encoder->line += size;
+}
+
+void put_groups(Encoder* encoder, const unsigned char* bytes, std::size_t groups) {
+    while (groups > 0) {
+        std::size_t room = (encoder->width - encoder->line) / 4;
+        if (room == 0) {
+            end_line(encoder);
+            continue;
+        }
+        std::size_t now = groups < room ? groups : room;
+        char* out = encoder->text + encoder->count;
+        for (std::size_t g = 0; g < now; ++g, bytes += 3, out += 4) {
+            unsigned v = static_cast<unsigned>(bytes[0]) << 16 | static_cast<unsigned>(bytes[1]) << 8 | bytes[2];
+            std::memcpy(out, PAIRS.pair[v >> 12], 2);
+            std::memcpy(out + 2, PAIRS.pair[v & 4095], 2);
+        }
+        encoder->count += 4 * now;
+        encoder->line += static_cast<unsigned>(4 * now);
+        groups -= now;
+    }
+}
+
+// Puts bytes into groups, completing the group in progress first.
+void put_bytes(Encoder* encoder, const unsigned char* bytes, std::size_t size) {
+    while (encoder->pending > 0 && size > 0) {
+        encoder->group[encoder->pending++] = *bytes++;
+        --size;
+        if (encoder->pending == 3) {
+            put_groups(encoder, encoder->group, 1);
+            encoder->pending = 0;
+        }
+    }
+    std::size_t whole = size / 3;
+    put_groups(encoder, bytes, whole);
+    bytes += 3 * whole;
+    size -= 3 * whole;
+    for (std::size_t k = 0; k < size; ++k) encoder->group[encoder->pending++] = bytes[k];
+}
+
+void put_run_tokens(Encoder* encoder, std::uint64_t zeros) {
+    while (zeros > 0) {
+        unsigned count = zeros < LONGEST_RUN ? static_cast<unsigned>(zeros) : LONGEST_RUN;
+        const char token[2] = {'~', static_cast<char>('0' + count)};
+        put_token(encoder, token, 2);
+        zeros -= count;
+    }
+}
+
+Residues allowed_after(const Encoder* encoder, std::uint64_t offset) {
+    if (!encoder->plan) return EVERY_RESIDUE;
+    const Chain& chain = encoder->plan->chain[encoder->padding];
+    // The growths were found from the end backwards: the last one found
+    // with an offset not before this run's is the nearest after it.
+    for (int k = chain.growths - 1; k >= 0; --k) {
+        const Growth& growth = chain.growth[k];
+        if (growth.offset == offset) return growth.after;
+        if (growth.offset > offset) return growth.before;
+    }
+    return chain.last;
+}
+
+// Characters, in thirds, that absorbing `zeros` into runs adds: two
+// characters per run token, less four for every three bytes kept out of
+// groups.
+long long cost_in_thirds(std::uint64_t zeros) {
+    std::uint64_t tokens = (zeros + LONGEST_RUN - 1) / LONGEST_RUN;
+    return 6 * static_cast<long long>(tokens) - 4 * static_cast<long long>(zeros);
+}
+
+// Places the zeros of the run that just ended. All but the last two or
+// fewer go into runs; those few go into runs or groups, whichever is
+// shorter among the choices that keep an exact end (or the planned one)
+// within reach.
+void place_run(Encoder* encoder) {
+    encoder->in_run = false;
+    std::uint64_t zeros = encoder->zeros;
+    encoder->zeros = 0;
+    if (zeros == 0) return;
+    Residues allowed = allowed_after(encoder, encoder->run_at);
+    bool found = false;
+    std::uint64_t best = 0;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (std::uint64_t kept = 0; kept < 3 && kept <= zeros; ++kept) {
+            std::uint64_t absorbed = zeros - kept;
+            if (!(allowed & 1u << (encoder->residue + absorbed) % 3)) continue;
+            if (!found || cost_in_thirds(absorbed) < cost_in_thirds(best)) best = absorbed;
+            found = true;
+        }
+        // A plan that does not fit this input (it changed while read):
+        // choose freely.
+        allowed = EVERY_RESIDUE;
+    }
+    put_run_tokens(encoder, best);
+    encoder->residue = static_cast<unsigned>((encoder->residue + best) % 3);
+    put_bytes(encoder, NO_BYTES, static_cast<std::size_t>(zeros - best));
+}
+
+// Takes `size` zero bytes that begin at `offset` and continue the run in
+// progress, if any.
+void take_zeros(Encoder* encoder, std::uint64_t offset, std::size_t size) {
+    if (!encoder->in_run) {
+        encoder->in_run = true;
+        encoder->run_at = offset;
+        encoder->fill = (3 - encoder->pending) % 3;
+    }
+    std::size_t owed = size < encoder->fill ? size : encoder->fill;
+    put_bytes(encoder, NO_BYTES, owed);
+    encoder->fill -= static_cast<unsigned>(owed);
+    encoder->zeros += size - owed;
+    // Whole runs of LONGEST_RUN go out at once, keeping enough back that
+    // the choice at the run's end is the same as if they had waited.
+    while (encoder->zeros >= 2 * LONGEST_RUN + 2) {
+        put_run_tokens(encoder, LONGEST_RUN);
+        encoder->zeros -= LONGEST_RUN;
+    }
+}
+
+// The end of the zero bytes that begin at `i`.
+std::size_t zeros_from(const unsigned char* bytes, std::size_t i, std::size_t size) {
+    std::uint64_t word;
+    while (i + 8 <= size && (std::memcpy(&word, bytes + i, 8), word == 0)) i += 8;
+    while (i < size && bytes[i] == 0) ++i;
+    return i;
+}
+
+}  // namespace
+
+void encoder_start(Encoder* encoder, char* text, unsigned width, bool crlf) {
+    encoder->text = text;
+    encoder->count = 0;
+    encoder->width = width;
+    encoder->crlf = crlf;
+    encoder->line = 0;
+    encoder->position = 0;
+    encoder->residue = 0;
+    encoder->pending = 0;
+    encoder->in_run = false;
+    encoder->run_at = 0;
+    encoder->fill = 0;
+    encoder->zeros = 0;
+    encoder->plan = nullptr;
+    encoder->padding = 0;
+}
+
+void encoder_follow(Encoder* encoder, const Plan* plan, int padding) {
+    encoder->plan = plan;
+    encoder->padding = padding;
+}
+
+void encode(Encoder* encoder, const unsigned char* bytes, std::size_t size) {
+    std::size_t i = 0;
+    while (i < size) {
+        if (bytes[i] == 0) {
+            std::size_t end = zeros_from(bytes, i, size);
+            take_zeros(encoder, encoder->position + i, end - i);
+            if (end < size) place_run(encoder);
+            i = end;
+        } else {
+            const void* zero = std::memchr(bytes + i, 0, size - i);
+            std::size_t end = zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : size;
+            if (encoder->in_run) place_run(encoder);
+            put_bytes(encoder, bytes + i, end - i);
+            i = end;
+        }
+    }
+    encoder->position += size;
+}
+
+void encoder_settle(Encoder* encoder) {
+    if (encoder->in_run) place_run(encoder);
+}
+
+int encoder_finish(Encoder* encoder) {
+    encoder_settle(encoder);
+    int padding = encoder->pending > 0 ? static_cast<int>(3 - encoder->pending) : 0;
+    if (padding > 0) put_bytes(encoder, NO_BYTES, static_cast<std::size_t>(padding));
+    if (encoder->line > 0) end_line(encoder);
+    return padding;
+}

@@ -1,0 +1,170 @@
+// The run: checks the options and the name line, opens the input and the
+// output, and streams one through the encoder into the other.
+//
+// A regular file is planned first (see encode/encoder.h), read backwards
+// from its end until the plan is settled, so that its decoded length is
+// exact whenever its bytes allow. A stream can't be read twice: its last
+// WINDOW bytes or more are held back until it ends and planned then, so
+// that its decoded length is exact whenever those bytes allow it.
+#include "encode_cli/driver.h"
+
+#include <string>
+
+#include "encode/encoder.h"
+#include "encode_cli/messages.h"
+#include "encode_cli/names.h"
+#include "encode_cli/options.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::size_t READ_BLOCK = 128 * 1024;
+constexpr std::size_t WINDOW = READ_BLOCK;
+static_assert(READ_BLOCK % ENCODE_PIECE == 0, "the encoder takes whole pieces of a block");
+
+struct Files {
+    FileHandle input, output;
+    std::string input_name, output_name;  // as messages show them
+};
+
+// Buffers of the run, kept out of the stack.
+struct Buffers {
+    unsigned char block[READ_BLOCK + WINDOW];
+    char text[ENCODED_ROOM];
+};
+Buffers buffers;
+
+void write_text(const Files* files, const char* text, std::size_t size) {
+    if (!file_write(files->output, text, size)) fail_on(files->output_name, "write error");
+}
+
+void drain(const Files* files, Encoder* encoder) {
+    write_text(files, encoder->text, encoder->count);
+    encoder->count = 0;
+}
+
+// Encodes `size` bytes in the pieces the encoder takes, writing as it goes.
+void encode_block(const Files* files, Encoder* encoder, const unsigned char* bytes, std::size_t size) {
+    for (std::size_t done = 0; done < size; done += ENCODE_PIECE) {
+        std::size_t piece = size - done < ENCODE_PIECE ? size - done : ENCODE_PIECE;
+        encode(encoder, bytes + done, piece);
+        drain(files, encoder);
+    }
+}
+
+// Reads until `size` bytes are in or the input ends; returns the count.
+std::size_t read_full(const Files* files, unsigned char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        long now = file_read(files->input, buffer + got, size - got);
+        if (now < 0) fail_on(files->input_name, "read error");
+        if (now == 0) break;
+        got += static_cast<std::size_t>(now);
+    }
+    return got;
+}
+
+std::size_t read_full_at(const Files* files, unsigned char* buffer, std::size_t size, std::uint64_t offset) {
+    std::size_t got = 0;
+    while (got < size) {
+        long now = file_read_at(files->input, buffer + got, size - got, static_cast<long long>(offset + got));
+        if (now < 0) fail_on(files->input_name, "read error");
+        if (now == 0) break;
+        got += static_cast<std::size_t>(now);
+    }
+    return got;
+}
+
+// A regular file of `size` bytes: plans from its end, then encodes it from
+// its start (to its end as it is then, should it have changed).
+void encode_file(const Files* files, Encoder* encoder, Plan* plan, std::uint64_t size) {
+    plan_start(plan, size);
+    std::uint64_t offset = size;
+    while (offset > 0 && !plan_settled(plan)) {
+        std::size_t part = offset < READ_BLOCK ? static_cast<std::size_t>(offset) : READ_BLOCK;
+        offset -= part;
+        std::size_t got = read_full_at(files, buffers.block, part, offset);
+        plan_scan(plan, buffers.block, got, offset);
+    }
+    plan_finish(plan, 0);
+    encoder_follow(encoder, plan, plan_padding(plan, 0));
+    for (std::uint64_t at = 0;; at += READ_BLOCK) {
+        std::size_t got = read_full_at(files, buffers.block, READ_BLOCK, at);
+        encode_block(files, encoder, buffers.block, got);
+        if (got < READ_BLOCK) break;
+    }
+}
+
+// A stream: encodes all but the last WINDOW bytes or more as they come,
+// choosing freely, and plans the rest once the stream has ended.
+void encode_stream(const Files* files, Encoder* encoder, Plan* plan) {
+    std::size_t held = 0;
+    for (;;) {
+        std::size_t got = read_full(files, buffers.block + held, READ_BLOCK + WINDOW - held);
+        held += got;
+        if (held < READ_BLOCK + WINDOW) break;
+        encode_block(files, encoder, buffers.block, READ_BLOCK);
+        encoder_settle(encoder);
+        held -= READ_BLOCK;
+        for (std::size_t i = 0; i < held; ++i) buffers.block[i] = buffers.block[READ_BLOCK + i];
+    }
+    std::uint64_t start = encoder->position;
+    plan_start(plan, start + held);
+    plan_scan(plan, buffers.block, held, start);
+    plan_finish(plan, start);
+    encoder_follow(encoder, plan, plan_padding(plan, encoder->residue));
+    encode_block(files, encoder, buffers.block, held);
+}
+
+std::string count_of_zero_bytes(int count) {
+    return std::to_string(count) + (count == 1 ? " zero byte" : " zero bytes");
+}
+
+}  // namespace
+
+void run_quelp_encode(int argc, char** argv) {
+    console_use_raw_bytes();
+    Options options = read_options(argc, argv);
+    bool from_stream = !options.input || std::string(options.input) == "-";
+    if (from_stream && !options.name) fail_usage("a name line is needed when reading standard input: use -n NAME");
+    std::string name = options.name ? options.name : base_name(options.input);
+    if (const char* reason = undeliverable(name)) fail_on(name, reason);
+    if (const char* reason = not_for_dos(name))
+        tell("quelp-encode: warning: " + printable(name) + ": " + reason + "\n");
+
+    Files files;
+    files.input_name = from_stream ? "standard input" : options.input;
+    files.input = from_stream ? console_input() : file_open_read(options.input);
+    if (files.input == NO_FILE) fail_on(files.input_name, "cannot open for reading");
+    if (options.output) {
+        files.output_name = options.output;
+        if (file_is_same(files.input, options.output)) fail_on(files.output_name, "is the input file");
+        files.output = file_create(options.output, Links::Follow);
+        if (files.output == NO_FILE) fail_on(files.output_name, "cannot create");
+    } else {
+        files.output_name = "standard output";
+        files.output = console_output();
+    }
+
+    const char* line_end = options.lf ? "\n" : "\r\n";
+    std::string name_line = name + line_end;
+    write_text(&files, name_line.data(), name_line.size());
+
+    Encoder encoder;
+    encoder_start(&encoder, buffers.text, options.width, !options.lf);
+    Plan plan;
+    long long size = from_stream ? -1 : file_regular_size(files.input);
+    // A regular file that says it is empty may still have bytes to read
+    // (some system files do): it is read as a stream.
+    if (size > 0)
+        encode_file(&files, &encoder, &plan, static_cast<std::uint64_t>(size));
+    else
+        encode_stream(&files, &encoder, &plan);
+    int padding = encoder_finish(&encoder);
+    drain(&files, &encoder);
+    if (options.output && !file_close(files.output)) fail_on(files.output_name, "write error");
+    if (padding > 0)
+        tell("quelp-encode: " + printable(files.input_name) + ": the decoded file will end in " +
+             count_of_zero_bytes(padding) + " more: too few zero bytes to realign its last group\n");
+    process_exit(0);
+}

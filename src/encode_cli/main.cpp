@@ -1,0 +1,6 @@
+// quelp-encode: writes a file as the text that quelp decodes back into it.
+//
+//   quelp-encode [-n NAME] [-w N] [--lf] [-o OUTPUT] [FILE]
+#include "encode_cli/driver.h"
+
+int main(int argc, char** argv) { run_quelp_encode(argc, argv); }

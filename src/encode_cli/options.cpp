@@ -1,0 +1,156 @@
+// Reading quelp-encode's command line.
+#include "encode_cli/options.h"
+
+#include <cstring>
+#include <string>
+
+#include "encode/encoder.h"
+#include "encode_cli/messages.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char HELP[] =
+    "Usage: quelp-encode [OPTION]... [FILE]\n"
+    "Encode FILE as text that quelp, and the DOS program it follows, decode\n"
+    "back into FILE's bytes. The text goes to standard output.\n"
+    "\n"
+    "With no FILE, or when FILE is -, read standard input.\n"
+    "\n"
+    "  -n, --name=NAME      the name line: the file the decoder makes\n"
+    "                         (default: FILE's base name; needed for standard input)\n"
+    "  -w, --width=N        data lines of at most N characters, 4 to 98 (default 76)\n"
+    "      --lf             end lines with LF (default: CR LF, as DOS text has them)\n"
+    "  -o, --output=OUTPUT  write the text to OUTPUT instead of standard output\n"
+    "      --help           display this help and exit\n"
+    "      --version        output version information and exit\n"
+    "\n"
+    "The decoded file is the input byte for byte whenever the input's zero bytes\n"
+    "allow it; otherwise quelp-encode says how many zero bytes it will gain.\n";
+
+const char VERSION[] = "quelp-encode (quelp) " QUELP_VERSION "\n";
+
+enum class Choice { Name, Width, Lf, Output, Help, Version };
+
+struct LongOption {
+    const char* name;
+    Choice choice;
+    bool takes_value;
+};
+
+const LongOption LONG_OPTIONS[] = {
+    {"name", Choice::Name, true},     {"width", Choice::Width, true}, {"lf", Choice::Lf, false},
+    {"output", Choice::Output, true}, {"help", Choice::Help, false},  {"version", Choice::Version, false},
+};
+
+[[noreturn]] void say_and_exit(const char* text) {
+    if (!file_write(console_output(), text, std::strlen(text))) fail_on("standard output", "write error");
+    process_exit(0);
+}
+
+unsigned read_width(const char* text) {
+    unsigned width = 0;
+    bool digits = *text != '\0';
+    for (const char* c = text; *c != '\0' && digits; ++c) {
+        digits = *c >= '0' && *c <= '9';
+        if (digits && width <= LONGEST_WIDTH) width = width * 10 + static_cast<unsigned>(*c - '0');
+    }
+    if (!digits || width < SHORTEST_WIDTH || width > LONGEST_WIDTH)
+        fail_usage(std::string("invalid width '") + text + "': it must be 4 to 98");
+    return width;
+}
+
+void apply(Options* options, Choice choice, const char* value) {
+    switch (choice) {
+        case Choice::Name:
+            options->name = value;
+            break;
+        case Choice::Width:
+            options->width = read_width(value);
+            break;
+        case Choice::Lf:
+            options->lf = true;
+            break;
+        case Choice::Output:
+            options->output = value;
+            break;
+        case Choice::Help:
+            say_and_exit(HELP);
+        case Choice::Version:
+            say_and_exit(VERSION);
+    }
+}
+
+// The long option that `word` (after "--", up to any "=") names in full or
+// by an unambiguous prefix.
+const LongOption* find_long(const std::string& word, const std::string& shown) {
+    const LongOption* found = nullptr;
+    for (const LongOption& option : LONG_OPTIONS) {
+        if (word == option.name) return &option;
+        if (std::strncmp(option.name, word.c_str(), word.size()) != 0) continue;
+        if (found) fail_usage("option '" + shown + "' is ambiguous");
+        found = &option;
+    }
+    if (!found) fail_usage("unrecognized option '" + shown + "'");
+    return found;
+}
+
+// Reads the long option at argv[*i], and its value from the next word if
+// it needs one.
+void read_long(Options* options, int argc, char** argv, int* i) {
+    std::string word = argv[*i] + 2;
+    std::size_t equals = word.find('=');
+    std::string key = word.substr(0, equals);
+    const LongOption* option = find_long(key, "--" + key);
+    const char* value = nullptr;
+    if (equals != std::string::npos) {
+        if (!option->takes_value) fail_usage(std::string("option '--") + option->name + "' doesn't allow an argument");
+        value = argv[*i] + 2 + equals + 1;
+    } else if (option->takes_value) {
+        if (*i + 1 >= argc) fail_usage(std::string("option '--") + option->name + "' requires an argument");
+        value = argv[++*i];
+    }
+    apply(options, option->choice, value);
+}
+
+// Reads the short option at argv[*i]: -n NAME, -nNAME, and so on.
+void read_short(Options* options, int argc, char** argv, int* i) {
+    char letter = argv[*i][1];
+    Choice choice;
+    if (letter == 'n')
+        choice = Choice::Name;
+    else if (letter == 'w')
+        choice = Choice::Width;
+    else if (letter == 'o')
+        choice = Choice::Output;
+    else
+        fail_usage(std::string("invalid option -- '") + printable(std::string(1, letter)) + "'");
+    const char* value = argv[*i] + 2;
+    if (*value == '\0') {
+        if (*i + 1 >= argc) fail_usage(std::string("option requires an argument -- '") + letter + "'");
+        value = argv[++*i];
+    }
+    apply(options, choice, value);
+}
+
+}  // namespace
+
+Options read_options(int argc, char** argv) {
+    Options options = {nullptr, nullptr, nullptr, 76, false};
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        bool is_option = !options_ended && word[0] == '-' && word[1] != '\0';
+        if (is_option && std::strcmp(word, "--") == 0)
+            options_ended = true;
+        else if (is_option && word[1] == '-')
+            read_long(&options, argc, argv, &i);
+        else if (is_option)
+            read_short(&options, argc, argv, &i);
+        else if (options.input)
+            fail_usage(std::string("extra operand '") + printable(word) + "'");
+        else
+            options.input = word;
+    }
+    return options;
+}
