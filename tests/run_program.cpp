@@ -66,6 +66,11 @@ bool testing_windows_build() {
 
 Outcome run_program(const std::vector<std::string>& args, const Folder& files, const std::string& input,
                     bool unprivileged) {
+    return run_program_at(program_path(), args, files, input, unprivileged);
+}
+
+Outcome run_program_at(const std::string& program, const std::vector<std::string>& args, const Folder& files,
+                       const std::string& input, bool unprivileged) {
     ScratchDir scratch;
     fs::path work = scratch.path / "work";
     fs::create_directory(work);
@@ -76,12 +81,12 @@ Outcome run_program(const std::vector<std::string>& args, const Folder& files, c
         fs::permissions(work, fs::perms::all);
     }
 
-    std::string program = program_path();
     std::vector<std::string> words(args);
     std::vector<char*> argv;
     std::string runner = program_runner();
     if (!runner.empty()) argv.push_back(runner.data());
-    argv.push_back(program.data());
+    std::string path = program;
+    argv.push_back(path.data());
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 

@@ -26,6 +26,10 @@ struct Outcome {
 Outcome run_program(const std::vector<std::string>& args, const Folder& files, const std::string& input,
                     bool unprivileged = false);
 
+// The same for the program at `program`.
+Outcome run_program_at(const std::string& program, const std::vector<std::string>& args, const Folder& files,
+                       const std::string& input, bool unprivileged = false);
+
 // The program under test: its path (QUELP_PROGRAM, by default the one just
 // built), the command that runs it if it does not run by itself
 // (QUELP_RUNNER, such as wine), and whether it is a Windows build

@@ -9,7 +9,7 @@ void tell(const std::string& text) {
 }
 
 void fail_on(const std::string& name, const std::string& reason) {
-    tell("quelp-encode: " + printable(name) + ": " + reason + "\n");
+    tell("quelp-encode: " + (name.empty() ? "" : printable(name) + ": ") + reason + "\n");
     process_exit(1);
 }
 

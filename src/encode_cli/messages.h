@@ -7,7 +7,8 @@
 // Writes `text` to standard error as it is.
 void tell(const std::string& text);
 
-// Reports a failure about `name` and ends the run with status 1.
+// Reports a failure about `name` (if not empty) and ends the run with
+// status 1.
 [[noreturn]] void fail_on(const std::string& name, const std::string& reason);
 
 // Reports a mistake in the command line, points to --help, and ends the

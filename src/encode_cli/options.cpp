@@ -82,17 +82,11 @@ void apply(Options* options, Choice choice, const char* value) {
 }
 
 // The long option that `word` (after "--", up to any "=") names in full or
-// by an unambiguous prefix.
+// by a prefix. No two of the options begin alike, so a prefix names one.
 const LongOption* find_long(const std::string& word, const std::string& shown) {
-    const LongOption* found = nullptr;
-    for (const LongOption& option : LONG_OPTIONS) {
-        if (word == option.name) return &option;
-        if (std::strncmp(option.name, word.c_str(), word.size()) != 0) continue;
-        if (found) fail_usage("option '" + shown + "' is ambiguous");
-        found = &option;
-    }
-    if (!found) fail_usage("unrecognized option '" + shown + "'");
-    return found;
+    for (const LongOption& option : LONG_OPTIONS)
+        if (!word.empty() && std::strncmp(option.name, word.c_str(), word.size()) == 0) return &option;
+    fail_usage("unrecognized option '" + printable(shown) + "'");
 }
 
 // Reads the long option at argv[*i], and its value from the next word if

@@ -1,5 +1,5 @@
 // quelp-encode's command line, read GNU style: options before, after or
-// between the operands, long options by any unambiguous prefix, "--" to
+// between the operands, long options by any prefix, "--" to
 // end them.
 #pragma once
 

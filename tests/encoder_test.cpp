@@ -1,0 +1,141 @@
+// The encoder's core in memory: what it writes decodes, by the plain model
+// of the format, to the payload and exactly the zero bytes it announces,
+// and it announces none (or the fewest) wherever the format allows.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "encode_helpers.h"
+#include "model.h"
+
+namespace {
+
+std::string decoded_by_model(const std::string& text) {
+    return model::decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// Checks one encoding of `payload`: its shape, its room, and that it
+// decodes to the payload and its announced zero bytes.
+void expect_round_trip(const std::string& payload, const encoding::Encoded& encoded, unsigned width, bool crlf) {
+    EXPECT_TRUE(encoded.room_kept);
+    EXPECT_EQ(encoding::shape_fault(encoded.text, width, crlf), "");
+    EXPECT_EQ(decoded_by_model(encoded.text), payload + std::string(static_cast<std::size_t>(encoded.padding), '\0'));
+}
+
+std::string pattern(unsigned bits, unsigned size) {
+    std::string payload;
+    for (unsigned i = 0; i < size; ++i) payload += bits >> i & 1 ? '\0' : 'A';
+    return payload;
+}
+
+// Every payload of up to 13 bytes of zeros and "A"s: the fewest zero bytes
+// that any encoding must add are what the encoder adds, whatever the size
+// of the blocks it is planned in.
+TEST(Encoder, AddsTheFewestZeroBytesForEveryShortPayload) {
+    for (unsigned size = 0; size <= 13; ++size) {
+        for (unsigned bits = 0; bits < 1u << size; ++bits) {
+            std::string payload = pattern(bits, size);
+            SCOPED_TRACE(testing::Message() << "size " << size << ", zeros at bits " << bits);
+            int fewest = encoding::fewest_added_zeros(payload);
+            for (std::size_t block : {1, 2, 5, 4096}) {
+                encoding::Encoded encoded = encoding::encode_as_file(payload, 76, true, block);
+                EXPECT_EQ(encoded.padding, fewest) << "planned in blocks of " << block;
+                expect_round_trip(payload, encoded, 76, true);
+            }
+        }
+    }
+}
+
+// Cases worked by hand: where a run may begin, and how many zeros then
+// realign the groups that follow.
+TEST(Encoder, RealignsWithRunsWherePossible) {
+    struct Case {
+        std::string payload;
+        int padding;
+    };
+    const Case cases[] = {
+        {std::string("\0ABC\0AB", 7), 0},  // one of the two zeros in a run, the other in a group
+        {std::string("AB\0C", 4), 2},      // the zero only completes a group: no run can begin there
+        {std::string("A\0BC", 4), 2},      // the same, one byte earlier
+        {std::string("ABC\0", 4), 0},      // a run of one at the end
+        {std::string("\0A", 2), 1},        // both in one group, rather than a run and a group of "A"
+        {std::string("\0\0\0\0A", 5), 0},  // four zeros realign anything
+        {std::string(64, '\0') + "A", 0},  // so does a long run
+        {std::string(200, '\0'), 0},       // zeros alone
+        {"ABCD", 2},                       // no zero bytes at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "payload of " << c.payload.size() << " bytes");
+        ASSERT_EQ(encoding::fewest_added_zeros(c.payload), c.padding);
+        for (std::size_t block : {1, 3, 4096}) {
+            encoding::Encoded encoded = encoding::encode_as_file(c.payload, 76, false, block);
+            EXPECT_EQ(encoded.padding, c.padding);
+            expect_round_trip(c.payload, encoded, 76, false);
+        }
+    }
+}
+
+std::string random_payload(std::mt19937* random, std::size_t size, unsigned zero_share) {
+    std::string payload;
+    while (payload.size() < size) {
+        if ((*random)() % 100 < zero_share) {
+            std::size_t run = (*random)() % 4 == 0 ? (*random)() % 300 + 1 : (*random)() % 5 + 1;
+            payload.append(std::min(run, size - payload.size()), '\0');
+        } else {
+            payload += static_cast<char>((*random)() % 255 + 1);
+        }
+    }
+    return payload;
+}
+
+// Longer payloads, with runs from one zero to several hundred, planned and
+// encoded across many block and piece seams, at the widths that matter.
+TEST(Encoder, RoundTripsAcrossBlockAndPieceSeams) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        std::string payload = random_payload(&random, random() % 3000, random() % 40);
+        int fewest = encoding::fewest_added_zeros(payload);
+        for (unsigned width : {4u, 5u, 60u, 97u, 98u}) {
+            bool crlf = round % 2 == 0;
+            SCOPED_TRACE(testing::Message() << "round " << round << ", width " << width);
+            encoding::Encoded encoded =
+                encoding::encode_as_file(payload, width, crlf, random() % 50 + 1, random() % 40 + 1);
+            EXPECT_EQ(encoded.padding, fewest);
+            expect_round_trip(payload, encoded, width, crlf);
+        }
+    }
+}
+
+// A stream is planned only over the bytes held back at its end: the text
+// still decodes to the payload and the announced zeros, never fewer than
+// the fewest possible, and exactly the fewest when all of it was held.
+TEST(Encoder, StreamsDecodeToWhatTheyAnnounce) {
+    std::mt19937 random(12);
+    for (int round = 0; round < 300; ++round) {
+        std::string payload = random_payload(&random, random() % 2000, random() % 20);
+        std::size_t window = random() % 300 + 1;
+        int fewest = encoding::fewest_added_zeros(payload);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", window " << window);
+        encoding::Encoded encoded = encoding::encode_as_stream(payload, 76, true, window);
+        EXPECT_GE(encoded.padding, fewest);
+        if (payload.size() < 2 * window) {
+            EXPECT_EQ(encoded.padding, fewest);
+        }
+        expect_round_trip(payload, encoded, 76, true);
+    }
+}
+
+// No call adds more text than the room the caller keeps, even where every
+// byte costs the most: runs of one zero forced between lines of width 4.
+TEST(Encoder, KeepsWithinItsRoom) {
+    std::string payload;
+    while (payload.size() < 3 * ENCODE_PIECE) payload += std::string("\0AB", 3);
+    payload += std::string(5 * ENCODE_PIECE, '\0');
+    for (unsigned width : {4u, 5u}) {
+        encoding::Encoded encoded = encoding::encode_as_file(payload, width, true, 4096, ENCODE_PIECE);
+        expect_round_trip(payload, encoded, width, true);
+    }
+}
+
+}  // namespace
