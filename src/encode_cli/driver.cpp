@@ -8,7 +8,7 @@
 // that its decoded length is exact whenever those bytes allow it.
 #include "encode_cli/driver.h"
 
-#include <string>
+#include <cstring>
 
 #include "encode/encoder.h"
 #include "encode_cli/messages.h"
@@ -24,7 +24,7 @@ static_assert(READ_BLOCK % ENCODE_PIECE == 0, "the encoder takes whole pieces of
 
 struct Files {
     FileHandle input, output;
-    std::string input_name, output_name;  // as messages show them
+    const char *input_name, *output_name;  // as messages show them
 };
 
 // Buffers of the run, kept out of the stack.
@@ -116,8 +116,15 @@ void encode_stream(const Files* files, Encoder* encoder, Plan* plan) {
     encode_block(files, encoder, buffers.block, held);
 }
 
-std::string count_of_zero_bytes(int count) {
-    return std::to_string(count) + (count == 1 ? " zero byte" : " zero bytes");
+void tell_padding(const Files* files, int padding) {
+    Message message;
+    message_start(&message);
+    message_add_name(&message, files->input_name);
+    message_add(&message, ": the decoded file will end in ");
+    message_add_number(&message, static_cast<unsigned long long>(padding));
+    message_add(&message, padding == 1 ? " zero byte" : " zero bytes");
+    message_add(&message, " more: too few zero bytes to realign its last group\n");
+    message_send(&message);
 }
 
 }  // namespace
@@ -125,12 +132,11 @@ std::string count_of_zero_bytes(int count) {
 void run_quelp_encode(int argc, char** argv) {
     console_use_raw_bytes();
     Options options = read_options(argc, argv);
-    bool from_stream = !options.input || std::string(options.input) == "-";
+    bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     if (from_stream && !options.name) fail_usage("a name line is needed when reading standard input: use -n NAME");
-    std::string name = options.name ? options.name : base_name(options.input);
+    const char* name = options.name ? options.name : base_name(options.input);
     if (const char* reason = undeliverable(name)) fail_on(name, reason);
-    if (const char* reason = not_for_dos(name))
-        tell("quelp-encode: warning: " + printable(name) + ": " + reason + "\n");
+    if (const char* reason = not_for_dos(name)) warn_on(name, reason);
 
     Files files;
     files.input_name = from_stream ? "standard input" : options.input;
@@ -147,8 +153,8 @@ void run_quelp_encode(int argc, char** argv) {
     }
 
     const char* line_end = options.lf ? "\n" : "\r\n";
-    std::string name_line = name + line_end;
-    write_text(&files, name_line.data(), name_line.size());
+    write_text(&files, name, std::strlen(name));
+    write_text(&files, line_end, std::strlen(line_end));
 
     Encoder encoder;
     encoder_start(&encoder, buffers.text, options.width, !options.lf);
@@ -163,8 +169,6 @@ void run_quelp_encode(int argc, char** argv) {
     int padding = encoder_finish(&encoder);
     drain(&files, &encoder);
     if (options.output && !file_close(files.output)) fail_on(files.output_name, "write error");
-    if (padding > 0)
-        tell("quelp-encode: " + printable(files.input_name) + ": the decoded file will end in " +
-             count_of_zero_bytes(padding) + " more: too few zero bytes to realign its last group\n");
+    if (padding > 0) tell_padding(&files, padding);
     process_exit(0);
 }

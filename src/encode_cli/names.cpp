@@ -1,6 +1,7 @@
 // Checks on the name line.
 #include "encode_cli/names.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -16,42 +17,45 @@ constexpr std::size_t LONGEST_NAME = 98;
 const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
-std::string upper(const std::string& text) {
-    std::string result = text;
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return result;
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the `size` characters at `stem` name `device`, in any case.
+bool names_device(const char* stem, std::size_t size, const char* device) {
+    if (std::strlen(device) != size) return false;
+    for (std::size_t i = 0; i < size; ++i)
+        if (upper(stem[i]) != device[i]) return false;
+    return true;
 }
 
 }  // namespace
 
-const char* undeliverable(const std::string& name) {
-    if (name.empty()) return "the name is empty";
-    for (char c : name) {
-        if (c == '/' || c == '\\' || c == ':') return "quelp drops a name's part up to a '/', '\\' or ':'";
-        if (is_control(c)) return "the name holds a control character";
+const char* undeliverable(const char* name) {
+    if (*name == '\0') return "the name is empty";
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\' || *c == ':') return "quelp drops a name's part up to a '/', '\\' or ':'";
+        if (is_control(*c)) return "the name holds a control character";
     }
-    if (name.size() > LONGEST_NAME) return "the name is longer than 98 bytes";
+    if (std::strlen(name) > LONGEST_NAME) return "the name is longer than 98 bytes";
     return nullptr;
 }
 
-const char* not_for_dos(const std::string& name) {
-    for (char c : name)
-        if (c == ' ' || std::strchr("\"*+,;<=>?[]|", c)) return "DOS refuses a character of this name";
-    std::size_t dot = name.find('.');
-    std::string stem = name.substr(0, dot);
-    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (stem.empty() || stem.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos ||
-        (dot != std::string::npos && extension.empty()))
+const char* not_for_dos(const char* name) {
+    for (const char* c = name; *c != '\0'; ++c)
+        if (*c == ' ' || std::strchr("\"*+,;<=>?[]|", *c)) return "DOS refuses a character of this name";
+    const char* dot = std::strchr(name, '.');
+    std::size_t stem = dot ? static_cast<std::size_t>(dot - name) : std::strlen(name);
+    std::size_t extension = dot ? std::strlen(dot + 1) : 0;
+    bool one_dot = !dot || !std::strchr(dot + 1, '.');
+    if (stem == 0 || stem > 8 || !one_dot || (dot && (extension == 0 || extension > 3)))
         return "not an 8.3 name, which DOS needs";
     for (const char* device : DEVICES)
-        if (upper(stem) == device) return "DOS takes this name for a device";
+        if (names_device(name, stem, device)) return "DOS takes this name for a device";
     return nullptr;
 }
 
-std::string base_name(const std::string& path) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i)
-        if (ends_name_prefix(path[i])) start = i + 1;
-    return path.substr(start);
+const char* base_name(const char* path) {
+    const char* base = path;
+    for (const char* c = path; *c != '\0'; ++c)
+        if (ends_name_prefix(*c)) base = c + 1;
+    return base;
 }

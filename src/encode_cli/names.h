@@ -2,13 +2,11 @@
 // those DOS could not create.
 #pragma once
 
-#include <string>
-
 // Why quelp could not deliver `name` as it is, or null if it can.
-const char* undeliverable(const std::string& name);
+const char* undeliverable(const char* name);
 
 // Why DOS could not create a file of this name, or null if it could.
-const char* not_for_dos(const std::string& name);
+const char* not_for_dos(const char* name);
 
 // The part of a path after its folders, as the name line's default.
-std::string base_name(const std::string& path);
+const char* base_name(const char* path);

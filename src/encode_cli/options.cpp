@@ -2,7 +2,6 @@
 #include "encode_cli/options.h"
 
 #include <cstring>
-#include <string>
 
 #include "encode/encoder.h"
 #include "encode_cli/messages.h"
@@ -56,7 +55,7 @@ unsigned read_width(const char* text) {
         if (digits && width <= LONGEST_WIDTH) width = width * 10 + static_cast<unsigned>(*c - '0');
     }
     if (!digits || width < SHORTEST_WIDTH || width > LONGEST_WIDTH)
-        fail_usage(std::string("invalid width '") + text + "': it must be 4 to 98");
+        fail_usage("invalid width '", text, "': it must be 4 to 98");
     return width;
 }
 
@@ -81,27 +80,36 @@ void apply(Options* options, Choice choice, const char* value) {
     }
 }
 
-// The long option that `word` (after "--", up to any "=") names in full or
-// by a prefix. No two of the options begin alike, so a prefix names one.
-const LongOption* find_long(const std::string& word, const std::string& shown) {
+// The long option that `word` (after "--", its first `size` characters)
+// names in full or by a prefix. No two of the options begin alike, so a
+// prefix names one.
+const LongOption* find_long(const char* word, std::size_t size) {
     for (const LongOption& option : LONG_OPTIONS)
-        if (!word.empty() && std::strncmp(option.name, word.c_str(), word.size()) == 0) return &option;
-    fail_usage("unrecognized option '" + printable(shown) + "'");
+        if (size > 0 && std::strlen(option.name) >= size && std::strncmp(option.name, word, size) == 0) return &option;
+    return nullptr;
 }
 
 // Reads the long option at argv[*i], and its value from the next word if
 // it needs one.
 void read_long(Options* options, int argc, char** argv, int* i) {
-    std::string word = argv[*i] + 2;
-    std::size_t equals = word.find('=');
-    std::string key = word.substr(0, equals);
-    const LongOption* option = find_long(key, "--" + key);
+    const char* word = argv[*i] + 2;
+    const char* equals = std::strchr(word, '=');
+    std::size_t size = equals ? static_cast<std::size_t>(equals - word) : std::strlen(word);
+    const LongOption* option = find_long(word, size);
+    if (!option) {
+        // The option as written, up to any "=".
+        char shown[256];
+        std::size_t kept = size + 2 < sizeof shown ? size + 2 : sizeof shown - 1;
+        std::memcpy(shown, argv[*i], kept);
+        shown[kept] = '\0';
+        fail_usage("unrecognized option '", shown, "'");
+    }
     const char* value = nullptr;
-    if (equals != std::string::npos) {
-        if (!option->takes_value) fail_usage(std::string("option '--") + option->name + "' doesn't allow an argument");
-        value = argv[*i] + 2 + equals + 1;
+    if (equals) {
+        if (!option->takes_value) fail_usage("option '--", option->name, "' doesn't allow an argument");
+        value = equals + 1;
     } else if (option->takes_value) {
-        if (*i + 1 >= argc) fail_usage(std::string("option '--") + option->name + "' requires an argument");
+        if (*i + 1 >= argc) fail_usage("option '--", option->name, "' requires an argument");
         value = argv[++*i];
     }
     apply(options, option->choice, value);
@@ -109,19 +117,17 @@ void read_long(Options* options, int argc, char** argv, int* i) {
 
 // Reads the short option at argv[*i]: -n NAME, -nNAME, and so on.
 void read_short(Options* options, int argc, char** argv, int* i) {
-    char letter = argv[*i][1];
-    Choice choice;
-    if (letter == 'n')
-        choice = Choice::Name;
-    else if (letter == 'w')
+    const char letter[2] = {argv[*i][1], '\0'};
+    Choice choice = Choice::Name;
+    if (letter[0] == 'w')
         choice = Choice::Width;
-    else if (letter == 'o')
+    else if (letter[0] == 'o')
         choice = Choice::Output;
-    else
-        fail_usage(std::string("invalid option -- '") + printable(std::string(1, letter)) + "'");
+    else if (letter[0] != 'n')
+        fail_usage("invalid option -- '", letter, "'");
     const char* value = argv[*i] + 2;
     if (*value == '\0') {
-        if (*i + 1 >= argc) fail_usage(std::string("option requires an argument -- '") + letter + "'");
+        if (*i + 1 >= argc) fail_usage("option requires an argument -- '", letter, "'");
         value = argv[++*i];
     }
     apply(options, choice, value);
@@ -142,7 +148,7 @@ Options read_options(int argc, char** argv) {
         else if (is_option)
             read_short(&options, argc, argv, &i);
         else if (options.input)
-            fail_usage(std::string("extra operand '") + printable(word) + "'");
+            fail_usage("extra operand '", word, "'");
         else
             options.input = word;
     }
