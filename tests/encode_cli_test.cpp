@@ -97,9 +97,9 @@ TEST_P(EncodeRoundTrip, DecodesToTheInput) {
 
 INSTANTIATE_TEST_SUITE_P(Payloads, EncodeRoundTrip,
                          testing::Combine(testing::ValuesIn(payloads()), testing::ValuesIn(shapes)),
-                         [](const auto& info) {
-                             const Shape& shape = std::get<1>(info.param);
-                             return std::get<0>(info.param).name + "_w" + std::to_string(shape.width) +
+                         [](const auto& test) {
+                             const Shape& shape = std::get<1>(test.param);
+                             return std::get<0>(test.param).name + "_w" + std::to_string(shape.width) +
                                     (shape.lf ? "_lf" : "_crlf");
                          });
 
@@ -333,7 +333,7 @@ TEST_P(EncodeFailures, AreReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeFailures, testing::ValuesIn(failure_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EncodeHelp, HelpAndVersionGoToStandardOutput) {
     Outcome help = run_encoder({"--help"}, {});

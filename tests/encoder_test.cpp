@@ -38,7 +38,7 @@ TEST(Encoder, AddsTheFewestZeroBytesForEveryShortPayload) {
             std::string payload = pattern(bits, size);
             SCOPED_TRACE(testing::Message() << "size " << size << ", zeros at bits " << bits);
             int fewest = encoding::fewest_added_zeros(payload);
-            for (std::size_t block : {1, 2, 5, 4096}) {
+            for (std::size_t block : {1u, 2u, 5u, 4096u}) {
                 encoding::Encoded encoded = encoding::encode_as_file(payload, 76, true, block);
                 EXPECT_EQ(encoded.padding, fewest) << "planned in blocks of " << block;
                 expect_round_trip(payload, encoded, 76, true);
@@ -68,7 +68,7 @@ TEST(Encoder, RealignsWithRunsWherePossible) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "payload of " << c.payload.size() << " bytes");
         ASSERT_EQ(encoding::fewest_added_zeros(c.payload), c.padding);
-        for (std::size_t block : {1, 3, 4096}) {
+        for (std::size_t block : {1u, 3u, 4096u}) {
             encoding::Encoded encoded = encoding::encode_as_file(c.payload, 76, false, block);
             EXPECT_EQ(encoded.padding, c.padding);
             expect_round_trip(c.payload, encoded, 76, false);
@@ -94,7 +94,7 @@ std::string random_payload(std::mt19937* random, std::size_t size, unsigned zero
 TEST(Encoder, RoundTripsAcrossBlockAndPieceSeams) {
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
-        std::string payload = random_payload(&random, random() % 3000, random() % 40);
+        std::string payload = random_payload(&random, random() % 3000, static_cast<unsigned>(random() % 40));
         int fewest = encoding::fewest_added_zeros(payload);
         for (unsigned width : {4u, 5u, 60u, 97u, 98u}) {
             bool crlf = round % 2 == 0;
@@ -113,7 +113,7 @@ TEST(Encoder, RoundTripsAcrossBlockAndPieceSeams) {
 TEST(Encoder, StreamsDecodeToWhatTheyAnnounce) {
     std::mt19937 random(12);
     for (int round = 0; round < 300; ++round) {
-        std::string payload = random_payload(&random, random() % 2000, random() % 20);
+        std::string payload = random_payload(&random, random() % 2000, static_cast<unsigned>(random() % 20));
         std::size_t window = random() % 300 + 1;
         int fewest = encoding::fewest_added_zeros(payload);
         SCOPED_TRACE(testing::Message() << "round " << round << ", window " << window);
