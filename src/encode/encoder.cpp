@@ -135,19 +135,21 @@ void put_groups(Encoder* encoder, const unsigned char* bytes, std::size_t groups
 
 // Puts bytes into groups, completing the group in progress first.
 void put_bytes(Encoder* encoder, const unsigned char* bytes, std::size_t size) {
-    while (encoder->pending > 0 && size > 0) {
-        encoder->group[encoder->pending++] = *bytes++;
-        --size;
-        if (encoder->pending == 3) {
-            put_groups(encoder, encoder->group, 1);
-            encoder->pending = 0;
-        }
+    if (encoder->pending > 0) {
+        std::size_t owed = 3 - encoder->pending;
+        std::size_t now = size < owed ? size : owed;
+        std::memcpy(encoder->group + encoder->pending, bytes, now);
+        encoder->pending += static_cast<unsigned>(now);
+        bytes += now;
+        size -= now;
+        if (encoder->pending < 3) return;
+        put_groups(encoder, encoder->group, 1);
+        encoder->pending = 0;
     }
     std::size_t whole = size / 3;
     put_groups(encoder, bytes, whole);
-    bytes += 3 * whole;
-    size -= 3 * whole;
-    for (std::size_t k = 0; k < size; ++k) encoder->group[encoder->pending++] = bytes[k];
+    std::memcpy(encoder->group, bytes + 3 * whole, size % 3);
+    encoder->pending = static_cast<unsigned>(size % 3);
 }
 
 void put_run_tokens(Encoder* encoder, std::uint64_t zeros) {
