@@ -127,6 +127,13 @@ void tell_padding(const Files* files, int padding) {
     message_send(&message);
 }
 
+// Refuses a name line that quelp could not deliver as it is, and warns
+// about one that DOS could not create.
+void check_name(const char* name) {
+    if (const char* reason = undeliverable(name)) fail_on(name, reason);
+    if (const char* reason = not_for_dos(name)) warn_on(name, reason);
+}
+
 }  // namespace
 
 void run_quelp_encode(int argc, char** argv) {
@@ -134,22 +141,24 @@ void run_quelp_encode(int argc, char** argv) {
     Options options = read_options(argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     if (from_stream && !options.name) fail_usage("a name line is needed when reading standard input: use -n NAME");
-    const char* name = options.name ? options.name : base_name(options.input);
-    if (const char* reason = undeliverable(name)) fail_on(name, reason);
-    if (const char* reason = not_for_dos(name)) warn_on(name, reason);
+    if (options.name) check_name(options.name);
 
     Files files;
     files.input_name = from_stream ? "standard input" : options.input;
     files.input = from_stream ? console_input() : file_open_read(options.input);
     if (files.input == NO_FILE) fail_on(files.input_name, "cannot open for reading");
+    const char* name = options.name ? options.name : base_name(options.input);
+    if (!options.name) check_name(name);
     if (options.output) {
         files.output_name = options.output;
         if (file_is_same(files.input, options.output)) fail_on(files.output_name, "is the input file");
         files.output = file_create(options.output, Links::Follow);
         if (files.output == NO_FILE) fail_on(files.output_name, "cannot create");
     } else {
+        // Appended to its own input, the text would never see the input end.
         files.output_name = "standard output";
         files.output = console_output();
+        if (files_are_same(files.input, files.output)) fail_on(files.output_name, "is the input file");
     }
 
     const char* line_end = options.lf ? "\n" : "\r\n";

@@ -82,3 +82,7 @@ FileHandle console_input();
 // Makes standard input and standard output carry bytes unchanged, where
 // the system would otherwise translate line ends.
 void console_use_raw_bytes();
+
+// Tells whether two open files are the very same file (standard output
+// appended to the input, say).
+bool files_are_same(FileHandle a, FileHandle b);

@@ -159,3 +159,9 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
 FileHandle console_input() { return STDIN_FILENO; }
 
 void console_use_raw_bytes() {}
+
+bool files_are_same(FileHandle a, FileHandle b) {
+    struct stat first, second;
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}

@@ -155,3 +155,9 @@ void console_use_raw_bytes() {
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
 }
+
+bool files_are_same(FileHandle a, FileHandle b) {
+    HANDLE first = reinterpret_cast<HANDLE>(_get_osfhandle(a)), second = reinterpret_cast<HANDLE>(_get_osfhandle(b));
+    return GetFileType(first) == FILE_TYPE_DISK && GetFileType(second) == FILE_TYPE_DISK &&
+           same_identity(first, second);
+}
