@@ -149,7 +149,8 @@ void run_quelp_encode(int argc, char** argv) {
     if (files.input == NO_FILE) fail_on(files.input_name, "cannot open for reading");
     const char* name = options.name ? options.name : base_name(options.input);
     if (!options.name) check_name(name);
-    if (options.output) {
+    bool to_file = options.output && std::strcmp(options.output, "-") != 0;
+    if (to_file) {
         files.output_name = options.output;
         if (file_is_same(files.input, options.output)) fail_on(files.output_name, "is the input file");
         files.output = file_create(options.output, Links::Follow);
@@ -177,7 +178,7 @@ void run_quelp_encode(int argc, char** argv) {
         encode_stream(&files, &encoder, &plan);
     int padding = encoder_finish(&encoder);
     drain(&files, &encoder);
-    if (options.output && !file_close(files.output)) fail_on(files.output_name, "write error");
+    if (to_file && !file_close(files.output)) fail_on(files.output_name, "write error");
     if (padding > 0) tell_padding(&files, padding);
     process_exit(0);
 }

@@ -21,6 +21,7 @@ const char HELP[] =
     "  -w, --width=N        data lines of at most N characters, 4 to 98 (default 76)\n"
     "      --lf             end lines with LF (default: CR LF, as DOS text has them)\n"
     "  -o, --output=OUTPUT  write the text to OUTPUT instead of standard output\n"
+    "                         (- is standard output)\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n"
     "\n"

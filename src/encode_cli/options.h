@@ -5,7 +5,7 @@
 
 struct Options {
     const char* input;   // the file to encode; null or "-" for standard input
-    const char* output;  // where the text goes; null for standard output
+    const char* output;  // where the text goes; null or "-" for standard output
     const char* name;    // the name line, if given
     unsigned width;      // the longest data line
     bool lf;             // lines end in LF rather than CR LF

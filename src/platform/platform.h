@@ -83,6 +83,6 @@ FileHandle console_input();
 // the system would otherwise translate line ends.
 void console_use_raw_bytes();
 
-// Tells whether two open files are the very same file (standard output
-// appended to the input, say).
+// Tells whether two open files are the very same regular file (standard
+// output appended to the input, say). A terminal open twice is not.
 bool files_are_same(FileHandle a, FileHandle b);

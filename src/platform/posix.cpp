@@ -162,6 +162,6 @@ void console_use_raw_bytes() {}
 
 bool files_are_same(FileHandle a, FileHandle b) {
     struct stat first, second;
-    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISREG(first.st_mode) && S_ISREG(second.st_mode) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
