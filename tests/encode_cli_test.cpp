@@ -19,9 +19,17 @@ std::string encoder_path() {
     return chosen ? chosen : QUELP_ENCODE_PROGRAM;
 }
 
-Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, const std::string& input = "",
-                    bool unprivileged = false) {
-    return run_program_at(encoder_path(), args, files, input, unprivileged);
+Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, const std::string& input = "") {
+    return run_program_at(encoder_path(), args, files, input);
+}
+
+// Standard error as a Windows build writes it: each LF as CR LF. Its
+// standard output carries the text as bytes, unchanged.
+std::string as_written(const std::string& text) {
+    if (!testing_windows_build()) return text;
+    std::string written;
+    for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return written;
 }
 
 std::string gained(const std::string& source, int count) {
@@ -80,8 +88,8 @@ TEST_P(EncodeRoundTrip, DecodesToTheInput) {
     args.push_back("payload.bin");
     Outcome encoded = run_encoder(args, {{"payload.bin", payload.bytes}});
     int padding = encoding::fewest_added_zeros(payload.bytes);
-    ASSERT_EQ(encoded.status, 0);
-    EXPECT_EQ(encoded.err, gained("payload.bin", padding));
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    EXPECT_EQ(encoded.err, as_written(gained("payload.bin", padding)));
     std::string wanted = payload.bytes + std::string(static_cast<std::size_t>(padding), '\0');
 
     std::string name_line = shape.lf ? "payload.bin\n" : "payload.bin\r\n";
@@ -111,7 +119,7 @@ TEST(EncodeStream, DecodesToTheInput) {
         Outcome encoded = run_encoder({"-n", "p.bin"}, {}, payload.bytes);
         int padding = encoding::fewest_added_zeros(payload.bytes);
         EXPECT_EQ(encoded.status, 0);
-        EXPECT_EQ(encoded.err, gained("standard input", padding));
+        EXPECT_EQ(encoded.err, as_written(gained("standard input", padding)));
         EXPECT_EQ(encoding::shape_fault(encoded.out.substr(7), 76, true), "");
         Outcome decoded = run_program({"in.txt", "out.bin"}, {{"in.txt", encoded.out}}, "");
         EXPECT_EQ(decoded.left["out.bin"], payload.bytes + std::string(static_cast<std::size_t>(padding), '\0'));
@@ -140,6 +148,7 @@ struct FailureCase {
     std::string out{}, err{};
     int status = 1;
     Folder left{};
+    const char* posix_only = nullptr;  // why the case can't exist for a Windows build
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -216,11 +225,13 @@ const FailureCase failure_cases[] = {
     {.name = "name_with_control_byte",
      .args = {"-n", "x\x1b[2J.bin", "-"},
      .input = DATA,
-     .err = "quelp-encode: x?[2J.bin: the name holds a control character\n"},
+     .err = "quelp-encode: x?[2J.bin: the name holds a control character\n",
+     .posix_only = "names are code-page text on Windows, not bytes"},
     {.name = "name_with_tab",
      .args = {"-n", "x\t.bin", "-"},
      .input = DATA,
-     .err = "quelp-encode: x?.bin: the name holds a control character\n"},
+     .err = "quelp-encode: x?.bin: the name holds a control character\n",
+     .posix_only = "names are code-page text on Windows, not bytes"},
     {.name = "name_of_99_bytes",
      .args = {"-n", NAME_99, "-"},
      .input = DATA,
@@ -291,14 +302,16 @@ const FailureCase failure_cases[] = {
     {.name = "input_unreadable",
      .args = {"/proc/self/mem"},
      .out = "mem\r\n",
-     .err = "quelp-encode: /proc/self/mem: read error\n"},
+     .err = "quelp-encode: /proc/self/mem: read error\n",
+     .posix_only = "Windows has no /proc"},
 
     // The output.
     {.name = "output_full",
      .args = {"in.bin", "-o", "/dev/full"},
      .files = {{"in.bin", DATA}},
      .err = "quelp-encode: /dev/full: write error\n",
-     .left = {{"in.bin", DATA}}},
+     .left = {{"in.bin", DATA}},
+     .posix_only = "Windows has no /dev/full"},
     {.name = "output_is_input",
      .args = {"-o", "in.bin", "in.bin"},
      .files = {{"in.bin", DATA}},
@@ -308,13 +321,16 @@ const FailureCase failure_cases[] = {
      .args = {"in.bin", "--output=alias.bin"},
      .files = {{"in.bin", DATA}, {"alias.bin", "<link:in.bin>"}},
      .err = "quelp-encode: alias.bin: is the input file\n",
-     .left = {{"in.bin", DATA}, {"alias.bin", "<link:in.bin>"}}},
+     .left = {{"in.bin", DATA}, {"alias.bin", "<link:in.bin>"}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
     {.name = "standard_output_is_input",
      .args = {"/dev/stdout"},
-     .err = "quelp-encode: standard output: is the input file\n"},
+     .err = "quelp-encode: standard output: is the input file\n",
+     .posix_only = "Windows has no /dev/stdout"},
     {.name = "default_name_empty",
      .args = {"/dev/null/"},
-     .err = "quelp-encode: /dev/null/: cannot open for reading\n"},
+     .err = "quelp-encode: /dev/null/: cannot open for reading\n",
+     .posix_only = "Windows has no /dev/null"},
     {.name = "output_in_missing_folder",
      .args = {"in.bin", "-o", "nodir/out.txt"},
      .files = {{"in.bin", DATA}},
@@ -337,9 +353,10 @@ class EncodeFailures : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(EncodeFailures, AreReported) {
     const FailureCase& c = GetParam();
+    if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;
     Outcome outcome = run_encoder(c.args, c.files, c.input);
     EXPECT_EQ(outcome.out, c.out);
-    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.left, c.left);
 }
