@@ -177,4 +177,7 @@ def section(rounds=7, memory_sizes=(1, 1024)):
 
 
 if __name__ == "__main__":
-    print("\n".join(section()))
+    import argparse
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--rounds", type=int, default=7, help="measured rounds after the warm-up (default 7)")
+    print("\n".join(section(parser.parse_args().rounds)))

@@ -126,12 +126,42 @@ TEST(EncodeStream, DecodesToTheInput) {
     }
 }
 
-// A stream longer than what is held back, through a pipe in small writes.
+// Streams longer than what is held back: exact where zeros stand near the
+// end; where the only zero stands far back, the zero bytes gained are
+// announced, and said to come from the stream.
 TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
-    std::string payload = bytes_of(9, 700000, 3) + "AB";
-    Outcome encoded = run_encoder({"-n", "p.bin", "--lf", "-"}, {}, payload);
+    std::string zeros_near_end = bytes_of(9, 700000, 3) + "A";
+    std::string zero_far_back = bytes_of(10, 99, 0) + '\0' + bytes_of(11, 600000, 0);  // exact as a file
+    struct Case {
+        const std::string& payload;
+        std::string err;
+        std::size_t padding;
+    };
+    const Case cases[] = {
+        {zeros_near_end, "", 0},
+        {zero_far_back,
+         "quelp-encode: standard input: the decoded file will end in 2 zero bytes more: too few zero bytes near the "
+         "stream's end to realign its last group\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.payload.size() % 3, 0u);  // so that the groups need realigning
+        Outcome encoded = run_encoder({"-n", "p.bin", "--lf", "-"}, {}, c.payload);
+        EXPECT_EQ(encoded.status, 0);
+        EXPECT_EQ(encoded.err, as_written(c.err));
+        const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
+        EXPECT_EQ(model::decode(text, encoded.out.size(), 1), c.payload + std::string(c.padding, '\0'));
+    }
+}
+
+// A file is planned from its end backwards as far as it takes: a zero byte
+// that stands 600000 bytes before the end still realigns the groups.
+TEST(EncodeFile, RealignsByAZeroFarBack) {
+    std::string payload = bytes_of(10, 99, 0) + '\0' + bytes_of(11, 600000, 0);
+    ASSERT_EQ(encoding::fewest_added_zeros(payload), 0);
+    Outcome encoded = run_encoder({"far.bin"}, {{"far.bin", payload}});
     EXPECT_EQ(encoded.status, 0);
-    EXPECT_EQ(encoded.err, "");  // the last zeros stand well within the bytes held back
+    EXPECT_EQ(encoded.err, "");
     const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
     EXPECT_EQ(model::decode(text, encoded.out.size(), 1), payload);
 }

@@ -96,8 +96,9 @@ void encode_file(const Files* files, Encoder* encoder, Plan* plan, std::uint64_t
 }
 
 // A stream: encodes all but the last WINDOW bytes or more as they come,
-// choosing freely, and plans the rest once the stream has ended.
-void encode_stream(const Files* files, Encoder* encoder, Plan* plan) {
+// choosing freely, and plans the rest once the stream has ended. Returns
+// whether the plan held the whole stream.
+bool encode_stream(const Files* files, Encoder* encoder, Plan* plan) {
     std::size_t held = 0;
     for (;;) {
         std::size_t got = read_full(files, buffers.block + held, READ_BLOCK + WINDOW - held);
@@ -114,16 +115,20 @@ void encode_stream(const Files* files, Encoder* encoder, Plan* plan) {
     plan_finish(plan, start);
     encoder_follow(encoder, plan, plan_padding(plan, encoder->residue));
     encode_block(files, encoder, buffers.block, held);
+    return start == 0;
 }
 
-void tell_padding(const Files* files, int padding) {
+// `whole` tells whether every byte was planned: if not, a zero byte further
+// back might have realigned the end.
+void tell_padding(const Files* files, int padding, bool whole) {
     Message message;
     message_start(&message);
     message_add_name(&message, files->input_name);
     message_add(&message, ": the decoded file will end in ");
     message_add_number(&message, static_cast<unsigned long long>(padding));
     message_add(&message, padding == 1 ? " zero byte" : " zero bytes");
-    message_add(&message, " more: too few zero bytes to realign its last group\n");
+    message_add(&message, whole ? " more: too few zero bytes to realign its last group\n"
+                                : " more: too few zero bytes near the stream's end to realign its last group\n");
     message_send(&message);
 }
 
@@ -172,13 +177,14 @@ void run_quelp_encode(int argc, char** argv) {
     long long size = from_stream ? -1 : file_regular_size(files.input);
     // A regular file that says it is empty may still have bytes to read
     // (some system files do): it is read as a stream.
+    bool whole = true;
     if (size > 0)
         encode_file(&files, &encoder, &plan, static_cast<std::uint64_t>(size));
     else
-        encode_stream(&files, &encoder, &plan);
+        whole = encode_stream(&files, &encoder, &plan);
     int padding = encoder_finish(&encoder);
     drain(&files, &encoder);
     if (to_file && !file_close(files.output)) fail_on(files.output_name, "write error");
-    if (padding > 0) tell_padding(&files, padding);
+    if (padding > 0) tell_padding(&files, padding, whole);
     process_exit(0);
 }
