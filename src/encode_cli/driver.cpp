@@ -27,12 +27,11 @@ struct Files {
     const char *input_name, *output_name;  // as messages show them
 };
 
-// Buffers of the run, kept out of the stack.
+// The run's buffers: the input held and the text made from it.
 struct Buffers {
     unsigned char block[READ_BLOCK + WINDOW];
     char text[ENCODED_ROOM];
 };
-Buffers buffers;
 
 void write_text(const Files* files, const char* text, std::size_t size) {
     if (!file_write(files->output, text, size)) fail_on(files->output_name, "write error");
@@ -77,20 +76,20 @@ std::size_t read_full_at(const Files* files, unsigned char* buffer, std::size_t 
 
 // A regular file of `size` bytes: plans from its end, then encodes it from
 // its start (to its end as it is then, should it have changed).
-void encode_file(const Files* files, Encoder* encoder, Plan* plan, std::uint64_t size) {
+void encode_file(const Files* files, Encoder* encoder, Plan* plan, unsigned char* block, std::uint64_t size) {
     plan_start(plan, size);
     std::uint64_t offset = size;
     while (offset > 0 && !plan_settled(plan)) {
         std::size_t part = offset < READ_BLOCK ? static_cast<std::size_t>(offset) : READ_BLOCK;
         offset -= part;
-        std::size_t got = read_full_at(files, buffers.block, part, offset);
-        plan_scan(plan, buffers.block, got, offset);
+        std::size_t got = read_full_at(files, block, part, offset);
+        plan_scan(plan, block, got, offset);
     }
     plan_finish(plan, 0);
     encoder_follow(encoder, plan, plan_padding(plan, 0));
     for (std::uint64_t at = 0;; at += READ_BLOCK) {
-        std::size_t got = read_full_at(files, buffers.block, READ_BLOCK, at);
-        encode_block(files, encoder, buffers.block, got);
+        std::size_t got = read_full_at(files, block, READ_BLOCK, at);
+        encode_block(files, encoder, block, got);
         if (got < READ_BLOCK) break;
     }
 }
@@ -98,23 +97,23 @@ void encode_file(const Files* files, Encoder* encoder, Plan* plan, std::uint64_t
 // A stream: encodes all but the last WINDOW bytes or more as they come,
 // choosing freely, and plans the rest once the stream has ended. Returns
 // whether the plan held the whole stream.
-bool encode_stream(const Files* files, Encoder* encoder, Plan* plan) {
+bool encode_stream(const Files* files, Encoder* encoder, Plan* plan, unsigned char* block) {
     std::size_t held = 0;
     for (;;) {
-        std::size_t got = read_full(files, buffers.block + held, READ_BLOCK + WINDOW - held);
+        std::size_t got = read_full(files, block + held, READ_BLOCK + WINDOW - held);
         held += got;
         if (held < READ_BLOCK + WINDOW) break;
-        encode_block(files, encoder, buffers.block, READ_BLOCK);
+        encode_block(files, encoder, block, READ_BLOCK);
         encoder_settle(encoder);
         held -= READ_BLOCK;
-        for (std::size_t i = 0; i < held; ++i) buffers.block[i] = buffers.block[READ_BLOCK + i];
+        std::memcpy(block, block + READ_BLOCK, held);
     }
     std::uint64_t start = encoder->position;
     plan_start(plan, start + held);
-    plan_scan(plan, buffers.block, held, start);
+    plan_scan(plan, block, held, start);
     plan_finish(plan, start);
     encoder_follow(encoder, plan, plan_padding(plan, encoder->residue));
-    encode_block(files, encoder, buffers.block, held);
+    encode_block(files, encoder, block, held);
     return start == 0;
 }
 
@@ -171,6 +170,7 @@ void run_quelp_encode(int argc, char** argv) {
     write_text(&files, name, std::strlen(name));
     write_text(&files, line_end, std::strlen(line_end));
 
+    static Buffers buffers;  // too big for the stack
     Encoder encoder;
     encoder_start(&encoder, buffers.text, options.width, !options.lf);
     Plan plan;
@@ -179,9 +179,9 @@ void run_quelp_encode(int argc, char** argv) {
     // (some system files do): it is read as a stream.
     bool whole = true;
     if (size > 0)
-        encode_file(&files, &encoder, &plan, static_cast<std::uint64_t>(size));
+        encode_file(&files, &encoder, &plan, buffers.block, static_cast<std::uint64_t>(size));
     else
-        whole = encode_stream(&files, &encoder, &plan);
+        whole = encode_stream(&files, &encoder, &plan, buffers.block);
     int padding = encoder_finish(&encoder);
     drain(&files, &encoder);
     if (to_file && !file_close(files.output)) fail_on(files.output_name, "write error");
