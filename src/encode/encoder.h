@@ -5,8 +5,8 @@
 // Why the decoded length is exact whenever the payload allows it:
 //
 // A group always stands for three bytes and a zero run ("~" and a count,
-// 1 to 63) for its count of zero bytes, and a run can only stand between
-// two groups. So an encoding is a choice, at each maximal run of zero
+// 1 to 63) for its count of zero bytes, and a run can only stand where a
+// group has ended. So an encoding is a choice, at each maximal run of zero
 // bytes, of how many of its zeros the run tokens absorb; every other byte
 // goes into groups. Let A be the number of zeros absorbed so far and p the
 // offset of a run's first zero. The groups before it hold p - A bytes, so
@@ -23,13 +23,13 @@
 // allowed), so the good sets along the input are nested: at most three
 // distinct sets, changing at no more than two runs. The planner scans the
 // input backwards and records those changes (a few numbers, whatever the
-// input's size); it stops at the first run of four or more zeros from the
-// end, which makes every residue good. The encoder then reads forwards
-// and, at each run, picks the shortest choice that stays good. It reaches
-// an exact end exactly when one exists; when none does it reaches the
-// smallest count of added zero bytes that is possible. The same plan is
-// made for a held-back window of a stream, from the residue the window
-// starts with.
+// input's size); it stops once every residue is good, at the latest at
+// the first run of four or more zeros from the end. The encoder then reads
+// forwards and, at each run, picks the shortest choice that stays good.
+// It reaches an exact end exactly when one exists; when none does, it
+// reaches the smallest count of added zero bytes that is possible. The
+// same plan is made for a held-back window of a stream, from the residue
+// the window starts with.
 #pragma once
 
 #include <cstddef>
