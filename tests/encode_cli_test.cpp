@@ -99,7 +99,7 @@ TEST_P(EncodeRoundTrip, DecodesToTheInput) {
     const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
     EXPECT_EQ(model::decode(text, encoded.out.size(), 1), wanted);
     Outcome decoded = run_program({"in.txt", "out.bin"}, {{"in.txt", encoded.out}}, "");
-    EXPECT_EQ(decoded.status, 0);
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_EQ(decoded.left["out.bin"], wanted);
 }
 
