@@ -2,6 +2,7 @@
 // message and exit status, and the files each run leaves behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct CliCase {
     std::vector<std::string> args{};
     Folder files{};
     std::string input{};  // standard input
+    // How the standard streams are given (see Run), and the files they are
+    // given from or to instead.
+    Stream stdin_as = Stream::File, stdout_as = Stream::File, stderr_as = Stream::File;
+    std::string stdin_from{}, stdout_to{};
+    bool answer_at_question = false;  // standard input is sent once the question is out...
+    Folder at_question{};             // ... and these entries are laid out over the folder then
     std::string out{}, err{};
     int status = 0;
     Folder left{};
@@ -308,11 +315,35 @@ TEST_P(CliTable, Runs) {
     const CliCase& c = GetParam();
     if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;
     if (!testing_windows_build() && c.windows_only) GTEST_SKIP() << "a rule of the Windows build";
-    Outcome outcome = run_program(c.args, c.files, c.input, c.unprivileged && !testing_windows_build());
+    Outcome outcome = run_program({.args = c.args,
+                                   .files = c.files,
+                                   .input = c.input,
+                                   .in = c.stdin_as,
+                                   .out = c.stdout_as,
+                                   .err = c.stderr_as,
+                                   .in_from = c.stdin_from,
+                                   .out_to = c.stdout_to,
+                                   .answer_at_question = c.answer_at_question,
+                                   .at_question = c.at_question,
+                                   .unprivileged = c.unprivileged && !testing_windows_build()});
+    EXPECT_EQ(outcome.harness_failure, "") << "the harness failed, apart from the program";
     EXPECT_EQ(outcome.out, as_written(c.out));
     EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.left, c.left);
+}
+
+// The harness tells its own failures apart from the program's, and a run
+// that hangs fails instead of blocking the suite.
+TEST(Harness, ReportsAProgramThatCannotStart) {
+    Outcome outcome = run_program({.program = "/nonexistent/quelp"});
+    EXPECT_NE(outcome.harness_failure.find("could not be started"), std::string::npos) << outcome.harness_failure;
+}
+
+TEST(Harness, KillsARunThatDoesNotEnd) {
+    Outcome outcome = run_program({.args = {"60"}, .program = "sleep", .patience = 1});
+    EXPECT_NE(outcome.harness_failure.find("did not end in time"), std::string::npos) << outcome.harness_failure;
+    EXPECT_EQ(outcome.signal, SIGKILL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliTable, testing::ValuesIn(cli_cases),
