@@ -12,16 +12,19 @@ namespace {
 
 }  // namespace
 
-void confirm_overwrite(Console* console, const char* name) {
-    if (!file_is_readable(name, Links::Refuse)) return;
+void confirm_overwrite(Console* console, const char* name, FileHandle input) {
+    if (!file_exists(name)) return;
+    // A key read from the input itself would take a byte of the data for
+    // the answer.
+    bool answerable = !files_are_same(console_input(), input);
 
     say(console, "WARNING: Output file ");
     say_name(console, name);
     say(console, " already exists and will be overwritten\n");
     for (;;) {
         say(console, "\nDo you wish to procede (Y/N)? ");
-        show(console);
-        int key = console_read_key();
+        write_out(console);
+        int key = answerable ? console_read_key() : -1;
         if (key < 0) refuse(console);               // no answer will ever come
         say_char(console, static_cast<char>(key));  // the echo
         if (key == 'y' || key == 'Y') {

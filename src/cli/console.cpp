@@ -7,8 +7,13 @@ namespace {
 
 void put_text(OutputStream* out, const char* text) { output_bytes(out, text, std::strlen(text)); }
 
-// A byte of a name as it is shown: a to z as A to Z, any other as it is.
-unsigned char shown(char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+// A byte of a name as it is shown: a to z as A to Z, a control byte (below
+// 0x20, and 0x7F) as "?", any other as it is.
+unsigned char shown(char c) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return '?';
+    return static_cast<unsigned char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+}
 
 void put_name(OutputStream* out, const char* name) {
     for (const char* c = name; *c != '\0'; ++c) output_byte(out, shown(*c));
@@ -31,7 +36,16 @@ void show(Console* console) {
     if (console->immediate) output_flush(&console->out);
 }
 
+void write_out(Console* console) { output_flush(&console->out); }
+
+void move_to_error(Console* console) {
+    console->out.file = console_error();
+    console->immediate = true;
+    output_flush(&console->out);
+}
+
 void fail(Console* console, const char* before, const char* name, const char* after) {
+    write_out(console);
     OutputStream err;
     output_start(&err, console_error());
     put_text(&err, before);

@@ -1,13 +1,16 @@
 // The console's messages. Standard output is gathered in blocks, and on a
 // terminal each message goes out at once; standard error is written at once.
-// File names are shown in their display form: a to z as A to Z.
+// What is gathered is written out before anything goes to standard error, so
+// that a log of both keeps the order of events.
+// File names are shown in their display form: a to z as A to Z, and every
+// control byte as "?", so that a name can't steer the terminal.
 #pragma once
 
 #include "decode/output_stream.h"
 
 struct Console {
-    OutputStream out;  // standard output
-    bool immediate;    // standard output is a terminal
+    OutputStream out;  // standard output, or standard error once it is the output file
+    bool immediate;    // `out` is a terminal, or standard error
 };
 
 void console_start(Console* console);
@@ -22,6 +25,15 @@ void say_name(Console* console, const char* name);
 
 // Makes what was said so far appear, if standard output is a terminal.
 void show(Console* console);
+
+// Writes out what was said so far, wherever standard output goes: before a
+// key is awaited, the question must be where the user can see it.
+void write_out(Console* console);
+
+// Sends what was said so far, and every later message meant for standard
+// output, to standard error: standard output is the output file, which must
+// hold the decoded bytes alone.
+void move_to_error(Console* console);
 
 // Prints `before`, the name's display form and `after` as one message on
 // standard error, then ends the run with status 1. `name` may be null.

@@ -24,9 +24,24 @@ const char* name_from_name_line(char* line) {
     return name;
 }
 
+// Creates the output, judging the file that was opened rather than the name
+// checked earlier, which may stand for another file by now: nothing is
+// emptied until the open file has proved to be neither the input nor, for a
+// name from inside the input, anything but an ordinary file.
+FileHandle create_output(Console* console, const char* name, FileHandle input, bool named_by_user) {
+    FileHandle file = file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
+    if (file == NO_FILE) fail(console, "Error : Unable to open output file ", name, "\n");
+    if (files_are_same(file, input)) fail(console, "Error : Output file ", name, " is the input file\n");
+    if ((!named_by_user && !file_is_regular(file)) || !file_empty(file))
+        fail(console, "Error : Unable to open output file ", name, "\n");
+    if (files_are_same(file, console_output())) move_to_error(console);
+    return file;
+}
+
 }  // namespace
 
 void run_quelp(int argc, char** argv) {
+    process_start();
     Console console;
     console_start(&console);
     if (argc != 2 && argc != 3) fail(&console, "Usage : quelp input-file [output-file]\n", nullptr, "");
@@ -46,10 +61,11 @@ void run_quelp(int argc, char** argv) {
     bool named_by_user = argc == 3;
     const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line);
     if (file_is_same(in.file, output_name)) fail(&console, "Error : Output file ", output_name, " is the input file\n");
-    if (!named_by_user) confirm_overwrite(&console, output_name);
+    // Messages written into the output would corrupt it.
+    if (file_is_same(console_output(), output_name)) move_to_error(&console);
+    if (!named_by_user) confirm_overwrite(&console, output_name, in.file);
 
-    FileHandle output_file = file_create(output_name, named_by_user ? Links::Follow : Links::Refuse);
-    if (output_file == NO_FILE) fail(&console, "Error : Unable to open output file ", output_name, "\n");
+    FileHandle output_file = create_output(&console, output_name, in.file, named_by_user);
     say(&console, "Converting ");
     say_name(&console, input_name);
     say(&console, " into ");

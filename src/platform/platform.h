@@ -9,8 +9,9 @@
 using FileHandle = int;
 constexpr FileHandle NO_FILE = -1;
 
-// How a name that is a symbolic link is treated when a file is tested or
-// created under it.
+// How a name is treated when a file is created under it: as given, or with
+// the care due to a name taken from inside the input, which refuses a
+// symbolic link and never waits to open (for the reader of a FIFO, say).
 enum class Links { Follow, Refuse };
 
 // Tells whether `c` ends a directory part of a file name or, on systems
@@ -23,14 +24,28 @@ bool ends_name_prefix(char c);
 // NO_FILE on failure.
 FileHandle file_open_read(const char* name);
 
-// Tells whether a file of that name can be opened for reading, and closes it
-// again at once. A directory counts as absent. Never waits for a writer (a
-// FIFO of that name).
-bool file_is_readable(const char* name, Links links);
+// Tells whether something of that name exists that is neither a directory
+// nor a symbolic link: a file, readable or not, a FIFO or a device. Opens
+// nothing that could wait or change.
+bool file_exists(const char* name);
 
 // Creates a file for writing with ordinary attributes, or empties it if it
 // exists. Returns NO_FILE on failure.
 FileHandle file_create(const char* name, Links links);
+
+// Opens a file for writing, creating it with ordinary attributes if it is
+// missing, and leaves what it holds alone, so that it can be checked before
+// anything is lost (file_is_regular, files_are_same, then file_empty).
+// Returns NO_FILE on failure.
+FileHandle file_open_write(const char* name, Links links);
+
+// Tells whether an open file is an ordinary file on disk, not a FIFO, a
+// device or a directory.
+bool file_is_regular(FileHandle file);
+
+// Empties an ordinary file open for writing; any other is left as it is.
+// Returns false on failure.
+bool file_empty(FileHandle file);
 
 // Reads up to `size` bytes. Returns the count read, 0 at the end of the
 // file, or -1 on failure.
@@ -46,7 +61,11 @@ bool file_close(FileHandle file);
 // name, a hard link, or a symbolic link to it).
 bool file_is_same(FileHandle file, const char* name);
 
-// Standard output and standard error, open from the start.
+// Tells whether two open files are the very same file.
+bool files_are_same(FileHandle a, FileHandle b);
+
+// Standard input, output and error, open from the start (process_start).
+FileHandle console_input();
 FileHandle console_output();
 FileHandle console_error();
 
@@ -60,6 +79,14 @@ bool console_output_is_device();
 // If the run is interrupted during the read, the console's settings are
 // restored before the process ends as the interrupt would end it.
 int console_read_key();
+
+// Makes the process safe to run, before anything else: a standard stream
+// that is closed is opened on the null device, so that no file opened later
+// takes its place (and a closed standard input reads as ended at once); and
+// a write to a pipe that nobody reads fails, and is reported by whoever made
+// it, instead of ending the process. Ends the process with status 1 if the
+// null device can't be opened.
+void process_start();
 
 // Ends the process with `status`. Files are closed by the system; buffered
 // streams must have been flushed by their owners.

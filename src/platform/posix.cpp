@@ -71,19 +71,32 @@ FileHandle file_open_read(const char* name) {
     return fd;
 }
 
-bool file_is_readable(const char* name, Links links) {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | link_flags(links));
-    if (fd < 0) return false;
-    bool readable = !is_directory(fd);
-    close(fd);
-    return readable;
+bool file_exists(const char* name) {
+    struct stat info;
+    return lstat(name, &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
 }
 
 FileHandle file_create(const char* name, Links links) {
     int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | link_flags(links), 0666);
     return fd < 0 ? NO_FILE : fd;
 }
+
+FileHandle file_open_write(const char* name, Links links) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a reader, and a
+    // device may wait for a line; such a file is then refused anyway.
+    int guarded = links == Links::Refuse ? O_NOFOLLOW | O_NONBLOCK : 0;
+    int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | guarded, 0666);
+    if (fd < 0) return NO_FILE;
+    if (guarded != 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool file_is_regular(FileHandle file) {
+    struct stat info;
+    return fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool file_empty(FileHandle file) { return !file_is_regular(file) || ftruncate(file, 0) == 0; }
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     for (;;) {
@@ -113,6 +126,13 @@ bool file_is_same(FileHandle file, const char* name) {
     return open_info.st_dev == named_info.st_dev && open_info.st_ino == named_info.st_ino;
 }
 
+bool files_are_same(FileHandle a, FileHandle b) {
+    struct stat first, second;
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+FileHandle console_input() { return STDIN_FILENO; }
 FileHandle console_output() { return STDOUT_FILENO; }
 FileHandle console_error() { return STDERR_FILENO; }
 
@@ -138,6 +158,16 @@ int console_read_key() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
     release_ending_signals();
     return key;
+}
+
+void process_start() {
+    // Lower descriptors are open by the time each is looked at, so the null
+    // device opens as the one that is missing.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) std::exit(1);
+    }
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void process_exit(int status) { std::exit(status); }

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -43,7 +44,19 @@ HANDLE open_handle(const char* name, DWORD access, DWORD disposition, Links link
     return file;
 }
 
+// The file's identity: asked for first as a file ID, which needs no access
+// to the file and works for standard handles under Wine too, and then, on
+// file systems without one, as the older volume and index. Wine gives the
+// standard handles it makes from Unix descriptors a volume serial of 0;
+// there the file ID alone decides, which errs on the safe side.
 bool same_identity(HANDLE a, HANDLE b) {
+    FILE_ID_INFO first_id, second_id;
+    if (GetFileInformationByHandleEx(a, FileIdInfo, &first_id, sizeof first_id) &&
+        GetFileInformationByHandleEx(b, FileIdInfo, &second_id, sizeof second_id)) {
+        bool volume_known = first_id.VolumeSerialNumber != 0 && second_id.VolumeSerialNumber != 0;
+        return (!volume_known || first_id.VolumeSerialNumber == second_id.VolumeSerialNumber) &&
+               std::memcmp(&first_id.FileId, &second_id.FileId, sizeof first_id.FileId) == 0;
+    }
     BY_HANDLE_FILE_INFORMATION first, second;
     return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
            first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
@@ -69,8 +82,10 @@ FileHandle file_open_read(const char* name) {
     return fd;
 }
 
-bool file_is_readable(const char* name, Links links) {
-    HANDLE file = open_handle(name, GENERIC_READ, OPEN_EXISTING, links);
+bool file_exists(const char* name) {
+    // No access asked for: a file that can't be read is found all the same.
+    // A device (NUL, CON …) is not a file, as a reparse point is not one.
+    HANDLE file = open_handle(name, 0, OPEN_EXISTING, Links::Refuse);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -88,6 +103,25 @@ FileHandle file_create(const char* name, Links links) {
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd < 0) CloseHandle(file);
     return fd < 0 ? NO_FILE : fd;
+}
+
+FileHandle file_open_write(const char* name, Links links) {
+    HANDLE file = open_handle(name, GENERIC_WRITE, OPEN_ALWAYS, links);
+    if (file == INVALID_HANDLE_VALUE) return NO_FILE;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(file);
+    return fd < 0 ? NO_FILE : fd;
+}
+
+bool file_is_regular(FileHandle file) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+    return GetFileType(handle) == FILE_TYPE_DISK && !is_directory(file) && !is_reparse_point(handle);
+}
+
+bool file_empty(FileHandle file) {
+    // Just opened, so the file pointer is at the start.
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+    return GetFileType(handle) != FILE_TYPE_DISK || SetEndOfFile(handle);
 }
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
@@ -116,6 +150,11 @@ bool file_is_same(FileHandle file, const char* name) {
     return same;
 }
 
+bool files_are_same(FileHandle a, FileHandle b) {
+    return same_identity(reinterpret_cast<HANDLE>(_get_osfhandle(a)), reinterpret_cast<HANDLE>(_get_osfhandle(b)));
+}
+
+FileHandle console_input() { return 0; }
 FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
 
@@ -134,6 +173,24 @@ int console_read_key() {
     _setmode(0, _O_BINARY);
     unsigned char byte;
     return _read(0, &byte, 1) == 1 ? byte : -1;
+}
+
+void process_start() {
+    // A standard handle that is missing gets NUL, for the C runtime's
+    // descriptor and for the system alike. Pipes have no signal to ignore
+    // here: a write to one that nobody reads simply fails.
+    const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int fd = 0; fd <= 2; ++fd) {
+        HANDLE handle = GetStdHandle(standard[fd]);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+        int null = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+        if (null < 0) std::exit(1);
+        if (null != fd) {
+            if (_dup2(null, fd) != 0) std::exit(1);
+            _close(null);
+        }
+        SetStdHandle(standard[fd], reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+    }
 }
 
 void process_exit(int status) { std::exit(status); }
