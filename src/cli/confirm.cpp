@@ -22,7 +22,8 @@ void confirm_overwrite(Console* console, const char* name) {
         say(console, "\nDo you wish to procede (Y/N)? ");
         show(console);
         int key = console_read_key();
-        if (key < 0) refuse(console);               // no answer will ever come
+        if (key == CONSOLE_CONTINUED) continue;     // back from Ctrl-Z: ask again
+        if (key == CONSOLE_ENDED) refuse(console);  // no answer will ever come
         say_char(console, static_cast<char>(key));  // the echo
         if (key == 'y' || key == 'Y') {
             say(console, "\n");
