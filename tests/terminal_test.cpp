@@ -62,7 +62,7 @@ struct JobSetup {
 // The shell: leads the terminal's session, starts the program as a job in a
 // process group of its own, and reports on it until it ends. Never returns.
 [[noreturn]] void be_the_shell(const JobSetup& setup, int terminal, int commands, int events,
-                               const std::string& program, const fs::path& folder) {
+                               const std::string& program, const std::string& runner, const fs::path& folder) {
     setsid();
     if (ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(1);
     signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal over and takes it back from behind
@@ -77,7 +77,10 @@ struct JobSetup {
         close(commands);
         close(events);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        execl(program.c_str(), program.c_str(), "in.txt", static_cast<char*>(nullptr));
+        if (runner.empty())
+            execl(program.c_str(), program.c_str(), "in.txt", static_cast<char*>(nullptr));
+        else
+            execlp(runner.c_str(), runner.c_str(), program.c_str(), "in.txt", static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(job, job);
@@ -117,13 +120,13 @@ struct TerminalRun {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || pipe(to_shell) != 0 || pipe(from_shell) != 0)
             std::abort();
         tcgetattr(slave, &before);
-        std::string program = program_path();
+        std::string program = program_path(), runner = program_runner();
         shell = fork();
         if (shell == 0) {
             close(master);
             close(to_shell[1]);
             close(from_shell[0]);
-            be_the_shell(setup, slave, to_shell[0], from_shell[1], program, dir.path);
+            be_the_shell(setup, slave, to_shell[0], from_shell[1], program, runner, dir.path);
         }
         close(to_shell[0]);
         close(from_shell[1]);
@@ -254,62 +257,111 @@ struct WayOut {
     int signal = 0;      // sent at the question, after the keys
     int stopped_by = 0;  // the signal expected to stop the run, if one does
     AfterStop after_stop = AfterStop::None;
-    std::string keys_after_stop{};  // typed at the question asked again
+    std::string keys_later{};  // typed once the question waits again after the stop or the signal
     // The outcome: the shell's report, what the program wrote after the
     // warning, and out.bin.
     JobEvent end{};
     std::string screen{};
     std::string file{};
+    // For a Windows build under Wine: how the run ends there, or why the way
+    // out does not exist there.
+    JobEvent windows_end{};
+    const char* posix_only = nullptr;
 };
 
 void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
 
+// A Windows console program ended by Ctrl-C exits with STATUS_CONTROL_C_EXIT
+// (0xC000013A); Wine passes on its low byte.
+constexpr int CONTROL_C_EXIT_UNDER_WINE = 0x3A;
+const char* const NO_JOB_CONTROL = "a Windows console has no job control";
+const char* const NO_SIGNALS = "Windows has no signals to send";
+
 const WayOut ways_out[] = {
-    {.name = "yes_and_enter", .keys = "yes\r", .end = {'x', 0}, .screen = QUESTION + "y" + CONVERTING, .file = "Hi!"},
-    {.name = "no_and_enter", .keys = "no\r", .end = {'x', 1}, .screen = QUESTION + "n" + TERMINATED, .file = "old"},
-    {.name = "ctrl_d", .keys = "\x04", .end = {'x', 1}, .screen = QUESTION + TERMINATED, .file = "old"},
-    {.name = "ctrl_c", .keys = "\x03", .end = {'k', SIGINT}, .screen = QUESTION, .file = "old"},
+    {.name = "yes_and_enter",
+     .keys = "yes\r",
+     .end = {'x', 0},
+     .screen = QUESTION + "y" + CONVERTING,
+     .file = "Hi!",
+     .windows_end = {'x', 0}},
+    {.name = "no_and_enter",
+     .keys = "no\r",
+     .end = {'x', 1},
+     .screen = QUESTION + "n" + TERMINATED,
+     .file = "old",
+     .windows_end = {'x', 1}},
+    {.name = "ctrl_d",
+     .keys = "\x04",
+     .end = {'x', 1},
+     .screen = QUESTION + TERMINATED,
+     .file = "old",
+     .posix_only = "a Windows console has no end-of-file key: Ctrl-D is a key like any other"},
+    {.name = "ctrl_c",
+     .keys = "\x03",
+     .end = {'k', SIGINT},
+     .screen = QUESTION,
+     .file = "old",
+     .windows_end = {'x', CONTROL_C_EXIT_UNDER_WINE}},
     {.name = "ctrl_z_then_fg",
      .keys = "\x1a",
      .stopped_by = SIGTSTP,
      .after_stop = AfterStop::BringToFront,
-     .keys_after_stop = "y",
+     .keys_later = "y",
      .end = {'x', 0},
      .screen = QUESTION + QUESTION + "y" + CONVERTING,
-     .file = "Hi!"},
+     .file = "Hi!",
+     .posix_only = NO_JOB_CONTROL},
     {.name = "ctrl_z_then_kill",
      .keys = "\x1a",
      .stopped_by = SIGTSTP,
      .after_stop = AfterStop::KillAndResume,
      .end = {'k', SIGTERM},
      .screen = QUESTION,
-     .file = "old"},
+     .file = "old",
+     .posix_only = NO_JOB_CONTROL},
     {.name = "started_behind_then_fg",
      .setup = {.behind = true},
      .stopped_by = SIGTTIN,
      .after_stop = AfterStop::BringToFront,
-     .keys_after_stop = "n",
+     .keys_later = "n",
      .end = {'x', 1},
      .screen = QUESTION + QUESTION + "n" + TERMINATED,
-     .file = "old"},
-    {.name = "sigusr1", .signal = SIGUSR1, .end = {'k', SIGUSR1}, .screen = QUESTION, .file = "old"},
-    {.name = "sigalrm", .signal = SIGALRM, .end = {'k', SIGALRM}, .screen = QUESTION, .file = "old"},
+     .file = "old",
+     .posix_only = NO_JOB_CONTROL},
+    {.name = "sigusr1",
+     .signal = SIGUSR1,
+     .end = {'k', SIGUSR1},
+     .screen = QUESTION,
+     .file = "old",
+     .posix_only = NO_SIGNALS},
+    {.name = "sigalrm",
+     .signal = SIGALRM,
+     .end = {'k', SIGALRM},
+     .screen = QUESTION,
+     .file = "old",
+     .posix_only = NO_SIGNALS},
     {.name = "sighup_ignored_from_the_start",
      .setup = {.hup_ignored = true},
      .signal = SIGHUP,
-     .keys_after_stop = "Y",
+     .keys_later = "Y",
      .end = {'x', 0},
      .screen = QUESTION + "Y" + CONVERTING,
-     .file = "Hi!"},
+     .file = "Hi!",
+     .posix_only = NO_SIGNALS},
 };
 
 class WaysOut : public testing::TestWithParam<WayOut> {};
 
 TEST_P(WaysOut, LeaveTheTerminalAsItWas) {
     const WayOut& way = GetParam();
+    bool windows = testing_windows_build();
+    if (windows && way.posix_only) GTEST_SKIP() << way.posix_only;
     TerminalRun run(way.setup);
     ASSERT_GT(run.job, 0);
-    ASSERT_TRUE(run.wait_for(QUESTION));
+    // Wine's console draws the question with escape sequences of its own,
+    // so that only its words are waited for there, and the screen is not
+    // compared.
+    ASSERT_TRUE(run.wait_for(windows ? "Do you wish to procede (Y/N)?" : QUESTION));
     if (!way.setup.behind) {
         ASSERT_TRUE(run.wait_for_single_key_mode());
     }
@@ -330,16 +382,19 @@ TEST_P(WaysOut, LeaveTheTerminalAsItWas) {
             ASSERT_TRUE(run.wait_for_single_key_mode());
         }
     }
-    if (!way.keys_after_stop.empty()) {
+    if (!way.keys_later.empty()) {
         ASSERT_TRUE(run.wait_for_single_key_mode());
-        run.press(way.keys_after_stop);
+        run.press(way.keys_later);
     }
 
     ASSERT_TRUE(run.next_event());
-    run.watch_until([&] { return run.screen.size() >= WARNING.size() + way.screen.size(); });
-    EXPECT_EQ(run.last.kind, way.end.kind);
-    EXPECT_EQ(run.last.value, way.end.value);
-    EXPECT_EQ(run.screen, WARNING + way.screen);
+    const JobEvent& end = windows ? way.windows_end : way.end;
+    EXPECT_EQ(run.last.kind, end.kind);
+    EXPECT_EQ(run.last.value, end.value);
+    if (!windows) {
+        run.watch_until([&] { return run.screen.size() >= WARNING.size() + way.screen.size(); });
+        EXPECT_EQ(run.screen, WARNING + way.screen);
+    }
     EXPECT_TRUE(run.settings_as_before());
     EXPECT_EQ(run.unread_keys(), "");
     EXPECT_EQ(read_file(run.dir.path / "out.bin"), way.file);
