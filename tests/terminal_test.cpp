@@ -401,6 +401,6 @@ TEST_P(WaysOut, LeaveTheTerminalAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaysOut, testing::ValuesIn(ways_out),
-                         [](const testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<WayOut>& row) { return std::string(row.param.name); });
 
 }  // namespace
