@@ -36,7 +36,13 @@ int read_console_key() {
     SetConsoleMode(console_input, user_mode & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT});
     unsigned char key = 0;
     DWORD got = 0;
-    bool read = ReadConsoleA(console_input, &key, 1, &got, nullptr) && got == 1;
+    BOOL read;
+    // A read cut short by Ctrl-C or Ctrl-Break is not the end of the input:
+    // the handler is ending the process.
+    do {
+        got = 0;
+        read = ReadConsoleA(console_input, &key, 1, &got, nullptr);
+    } while (read ? got == 0 : GetLastError() == ERROR_OPERATION_ABORTED);
     // Keys typed ahead of the answer are discarded, so that none of them
     // reaches whatever reads the console next.
     FlushConsoleInputBuffer(console_input);
