@@ -197,7 +197,9 @@ int read_one_byte(int fd) {
 }
 
 // Reads one byte from the terminal, unless the run is continued after a stop
-// first.
+// first. A stop that comes between the test and the start of the read goes
+// unnoticed here: single-key mode is back all the same (see resume), and
+// only the question is not shown again.
 int read_key_unless_continued() {
     unsigned char byte;
     while (!key_read.continued) {
@@ -287,7 +289,7 @@ int console_read_key() {
     int key = read_key_unless_continued();
 
     sigprocmask(SIG_BLOCK, &all, nullptr);
-    bool continued = key_read.continued != 0;
+    bool continued = key == CONSOLE_CONTINUED;
     cc_t end_of_file = key_read.user_settings.c_cc[VEOF];
     bool single_key = key_read.single_key_on != 0;
     // Continued: single-key mode is left only for as long as the question
