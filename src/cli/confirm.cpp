@@ -24,8 +24,9 @@ void confirm_overwrite(Console* console, const char* name, FileHandle input) {
     for (;;) {
         say(console, "\nDo you wish to procede (Y/N)? ");
         write_out(console);
-        int key = answerable ? console_read_key() : -1;
-        if (key < 0) refuse(console);               // no answer will ever come
+        int key = answerable ? console_read_key() : CONSOLE_ENDED;
+        if (key == CONSOLE_CONTINUED) continue;     // back from Ctrl-Z: ask again
+        if (key == CONSOLE_ENDED) refuse(console);  // no answer will ever come
         say_char(console, static_cast<char>(key));  // the echo
         if (key == 'y' || key == 'Y') {
             say(console, "\n");

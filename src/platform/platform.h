@@ -73,11 +73,20 @@ FileHandle console_error();
 // where messages must appear at once rather than gathered in blocks.
 bool console_output_is_device();
 
+// What console_read_key returns besides a character.
+constexpr int CONSOLE_ENDED = -1;      // standard input has ended or failed
+constexpr int CONSOLE_CONTINUED = -2;  // the run was stopped and continued
+
 // Reads one character from standard input without waiting for Enter and
 // without the system echoing it; the caller echoes it. Returns the
-// character (0 to 255), or -1 when standard input has ended or failed.
-// If the run is interrupted during the read, the console's settings are
-// restored before the process ends as the interrupt would end it.
+// character (0 to 255), or CONSOLE_ENDED when standard input has ended or
+// failed; on a terminal, its end-of-file key (Ctrl-D) is that end. Returns
+// CONSOLE_CONTINUED when the run was stopped during the read (Ctrl-Z) and
+// then continued, so that the question can be shown again. The console's
+// settings are the user's while the run is stopped and once the read is
+// over, and keys typed ahead of the answer are discarded. A signal that
+// ends the process during the read ends it as it would have, after the
+// settings are put back; one that was ignored stays ignored.
 int console_read_key();
 
 // Makes the process safe to run, before anything else: a standard stream

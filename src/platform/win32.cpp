@@ -1,13 +1,11 @@
 // The platform services on Windows. Files are C runtime descriptors: the
 // input and the output in binary mode, standard output and standard error
 // in text mode, so that each LF of a message goes out as CR LF.
-#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +14,43 @@
 namespace {
 
 constexpr char CTRL_C = 0x03;
+
+// The console's input mode as the user had it, for the handler of the
+// console's control events to put back while the question waits.
+HANDLE console_input;
+DWORD user_mode;
+
+// Ctrl-C (when the system raises it as an event rather than passing it as a
+// key, as Wine does on a Unix terminal) and Ctrl-Break end the run as the
+// system's own handler does, with STATUS_CONTROL_C_EXIT; a closed console
+// window is left to the system.
+BOOL WINAPI put_back_console_mode(DWORD event) {
+    SetConsoleMode(console_input, user_mode);
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+    return FALSE;
+}
+
+// One key as it comes, without Enter and without echo. Ctrl-C arrives as a
+// character here.
+int read_console_key() {
+    SetConsoleCtrlHandler(put_back_console_mode, TRUE);
+    SetConsoleMode(console_input, user_mode & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT});
+    unsigned char key = 0;
+    DWORD got = 0;
+    BOOL read;
+    // A read cut short by Ctrl-C or Ctrl-Break is not the end of the input:
+    // the handler is ending the process.
+    do {
+        got = 0;
+        read = ReadConsoleA(console_input, &key, 1, &got, nullptr);
+    } while (read ? got == 0 : GetLastError() == ERROR_OPERATION_ABORTED);
+    // Keys typed ahead of the answer are discarded, so that none of them
+    // reaches whatever reads the console next.
+    FlushConsoleInputBuffer(console_input);
+    SetConsoleMode(console_input, user_mode);
+    SetConsoleCtrlHandler(put_back_console_mode, FALSE);
+    return read ? key : CONSOLE_ENDED;
+}
 
 bool is_directory(int fd) {
     struct _stat64 info;
@@ -64,8 +99,8 @@ bool same_identity(HANDLE a, HANDLE b) {
 }
 
 bool standard_input_is_console() {
-    DWORD mode;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    console_input = GetStdHandle(STD_INPUT_HANDLE);
+    return GetConsoleMode(console_input, &user_mode) != 0;
 }
 
 }  // namespace
@@ -162,17 +197,16 @@ bool console_output_is_device() { return GetFileType(GetStdHandle(STD_OUTPUT_HAN
 
 int console_read_key() {
     if (standard_input_is_console()) {
-        // One key as it comes, without Enter and without echo. Ctrl-C
-        // arrives as a character here; it ends the run as the interrupt
-        // would.
-        int key = _getch();
-        if (key == CTRL_C) std::raise(SIGINT);
-        return key & 0xFF;
+        int key = read_console_key();
+        // Ctrl-C ends the run the way the system ends a console program for
+        // it; the console's mode is already the user's again.
+        if (key == CTRL_C) ExitProcess(STATUS_CONTROL_C_EXIT);
+        return key;
     }
     // Redirected: one byte, as it is in the file.
     _setmode(0, _O_BINARY);
-    unsigned char byte;
-    return _read(0, &byte, 1) == 1 ? byte : -1;
+    unsigned char raw;
+    return _read(0, &raw, 1) == 1 ? raw : CONSOLE_ENDED;
 }
 
 void process_start() {
