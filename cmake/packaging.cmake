@@ -6,7 +6,12 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  # Text for Windows users, with CR LF line ends: README.txt, a section for
+  # each program in this order, and the licence.
+  set(QUELP_WINDOWS_README_PARTS packaging/windows/README.txt)
+  quelp_windows_text(${PROJECT_BINARY_DIR}/packaging/README.txt ${QUELP_WINDOWS_README_PARTS})
+  quelp_windows_text(${PROJECT_BINARY_DIR}/packaging/LICENSE.txt LICENSE)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

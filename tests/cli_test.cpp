@@ -300,6 +300,23 @@ const CliCase cli_cases[] = {
      .left = {{"in.txt", "nul\r\nB6TQ\r\n"}},
      .windows_only = true},
 
+    // Windows takes any name from the command line, even one outside every
+    // code page, and shows it in the console's code page (437 under Wine):
+    // 日本 has no form there, ñ is 0xA4. A name line is read in the OEM
+    // code page DOS wrote it in, where 0x82 is é.
+    {.name = "names_outside_the_code_page",
+     .args = {"\xe6\x97\xa5\xe6\x9c\xac.txt", "a\xc3\xb1o.bin"},
+     .files = {{"\xe6\x97\xa5\xe6\x9c\xac.txt", ENCODED}},
+     .out = converting("??.TXT", "A\xa4O.BIN"),
+     .left = {{"\xe6\x97\xa5\xe6\x9c\xac.txt", ENCODED}, {"a\xc3\xb1o.bin", DECODED}},
+     .windows_only = true},
+    {.name = "name_line_in_the_oem_code_page",
+     .args = {"in.txt"},
+     .files = {{"in.txt", "caf\x82.bin\r\nB6TQ\r\n"}},
+     .out = converting("IN.TXT", "CAF\x82.BIN"),
+     .left = {{"in.txt", "caf\x82.bin\r\nB6TQ\r\n"}, {"caf\xc3\xa9.bin", DECODED}},
+     .windows_only = true},
+
     // A failed write is reported.
     {.name = "output_full",
      .args = {"in.txt", "/dev/full"},

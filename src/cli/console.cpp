@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace {
 
 void put_text(OutputStream* out, const char* text) { output_bytes(out, text, std::strlen(text)); }
@@ -15,8 +17,19 @@ unsigned char shown(char c) {
     return static_cast<unsigned char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
 }
 
+// A name as the console shows it, a to z turned to A to Z first, and each
+// other character in the console's own form.
 void put_name(OutputStream* out, const char* name) {
-    for (const char* c = name; *c != '\0'; ++c) output_byte(out, shown(*c));
+    while (*name != '\0') {
+        if (static_cast<unsigned char>(*name) < 0x80) {
+            output_byte(out, shown(*name++));
+            continue;
+        }
+        char bytes[SHOWN_CHAR_MAX];
+        std::size_t count;
+        name += name_char_shown(name, bytes, &count);
+        output_bytes(out, bytes, count);
+    }
 }
 
 }  // namespace

@@ -12,14 +12,20 @@
 
 namespace {
 
+// Room for the name made from a name line's text.
+constexpr std::size_t NAME_SIZE = LINE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
+
 // The output name an encoded file gives in its first line: the line's text
-// less the LF that ends it, and less any directories, so that an encoded
-// file can only name a file in the current directory.
-const char* name_from_name_line(char* line) {
+// less the LF that ends it, made a name for this system, and less any
+// directories, so that an encoded file can only name a file in the current
+// directory. The directories go only once the text is a name, where a "\"
+// can no longer be half of a double-byte character.
+const char* name_from_name_line(char* line, char* room) {
     std::size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
-    const char* name = line;
-    for (const char* c = line; *c != '\0'; ++c)
+    name_from_dos_text(line, room);
+    const char* name = room;
+    for (const char* c = room; *c != '\0'; ++c)
         if (ends_name_prefix(*c)) name = c + 1;
     return name;
 }
@@ -59,7 +65,8 @@ void run_quelp(int argc, char** argv) {
     // checked with the user before it replaces a file, and never followed
     // through a symbolic link.
     bool named_by_user = argc == 3;
-    const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line);
+    char name_room[NAME_SIZE];
+    const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line, name_room);
     if (file_is_same(in.file, output_name)) fail(&console, "Error : Output file ", output_name, " is the input file\n");
     // Messages written into the output would corrupt it.
     if (file_is_same(console_output(), output_name)) move_to_error(&console);

@@ -14,6 +14,34 @@ constexpr FileHandle NO_FILE = -1;
 // symbolic link and never waits to open (for the reader of a FIFO, say).
 enum class Links { Follow, Refuse };
 
+// The program's own entry, which each program defines. The platform's
+// process entry calls it with the command-line arguments, the program's own
+// name first, as names for the functions below: on Windows as UTF-8 (WTF-8
+// where a name holds a lone surrogate), so that any name the system allows
+// comes through; elsewhere as the bytes given. Returns the exit status.
+int program_main(int argc, char** argv);
+
+// A name for the functions below takes at most this many bytes for each
+// byte of the DOS text it was made from.
+constexpr std::size_t NAME_BYTES_PER_DOS_BYTE = 3;
+
+// Turns `text`, a name as a DOS program wrote it into a file, into a name
+// for the functions below, in `name` (room for NAME_BYTES_PER_DOS_BYTE bytes
+// for each byte of `text`, and a zero byte). On Windows the text is read in
+// the OEM code page, the one DOS wrote names in; elsewhere it is kept as it
+// is, since file names there are bytes.
+void name_from_dos_text(const char* text, char* name);
+
+// The most bytes that show one character of a name on the console.
+constexpr std::size_t SHOWN_CHAR_MAX = 8;
+
+// Puts in `shown` the bytes that show the first character of `name` on the
+// console, and returns how many bytes of `name` that character takes (at
+// least 1). `*shown_count` receives the count of bytes put in `shown`. On
+// Windows that is the character in the console's code page, "?" when it has
+// none there; elsewhere the byte itself.
+std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count);
+
 // Tells whether `c` ends a directory part of a file name or, on systems
 // that have them, a drive part. A "\" counts everywhere, since encoded
 // files often come from DOS.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -336,3 +337,11 @@ void process_start() {
 }
 
 void process_exit(int status) { std::exit(status); }
+
+void name_from_dos_text(const char* text, char* name) { std::strcpy(name, text); }
+
+std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
+    shown[0] = name[0];
+    *shown_count = 1;
+    return 1;
+}

@@ -1,6 +1,7 @@
 // The platform services on Windows. Files are C runtime descriptors: the
 // input and the output in binary mode, standard output and standard error
-// in text mode, so that each LF of a message goes out as CR LF.
+// in text mode, so that each LF of a message goes out as CR LF. Names are
+// held as UTF-8 and handed to the system as UTF-16.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -8,8 +9,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/win32_text.h"
 
 namespace {
 
@@ -69,8 +72,9 @@ bool is_reparse_point(HANDLE file) {
 HANDLE open_handle(const char* name, DWORD access, DWORD disposition, Links links) {
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
     if (links == Links::Refuse) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE file = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              disposition, flags, nullptr);
+    HANDLE file =
+        CreateFileW(utf16_from_utf8(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE || links == Links::Follow) return file;
     if (GetFileType(file) != FILE_TYPE_DISK || is_reparse_point(file)) {
         CloseHandle(file);
@@ -103,12 +107,139 @@ bool standard_input_is_console() {
     return GetConsoleMode(console_input, &user_mode) != 0;
 }
 
+bool is_high_surrogate(unsigned long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(unsigned long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void append_utf8(std::string* text, unsigned long code) {
+    auto put = [text](unsigned long byte) { text->push_back(static_cast<char>(byte)); };
+    if (code < 0x80) {
+        put(code);
+    } else if (code < 0x800) {
+        put(0xC0 | code >> 6);
+        put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        put(0xE0 | code >> 12);
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    } else {
+        put(0xF0 | code >> 18);
+        put(0x80 | (code >> 12 & 0x3F));
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    }
+}
+
+// Decodes the character at the start of `text` (not empty) into one or two
+// UTF-16 units. Returns the count of bytes it takes; a byte that starts no
+// character takes itself and stands for U+FFFD.
+std::size_t utf16_of_char(const char* text, wchar_t* units, int* unit_count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    unsigned long code = bytes[0];
+    std::size_t length = 1;
+    if (code >= 0xF0 && code < 0xF8) {
+        code &= 0x07;
+        length = 4;
+    } else if (code >= 0xE0) {
+        code &= 0x0F;
+        length = 3;
+    } else if (code >= 0xC0) {
+        code &= 0x1F;
+        length = 2;
+    } else if (code >= 0x80) {
+        length = 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80) {
+            length = 0;
+            break;
+        }
+        code = code << 6 | (bytes[i] & 0x3F);
+    }
+    if (length == 0) {
+        units[0] = 0xFFFD;
+        *unit_count = 1;
+        return 1;
+    }
+    if (code >= 0x10000) {
+        code -= 0x10000;
+        units[0] = static_cast<wchar_t>(0xD800 + (code >> 10));
+        units[1] = static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+        *unit_count = 2;
+    } else {
+        units[0] = static_cast<wchar_t>(code);
+        *unit_count = 1;
+    }
+    return length;
+}
+
+// The code page the console shows bytes in; a program with no console
+// writes as one would have shown them, in the OEM code page.
+UINT console_code_page() {
+    UINT page = GetConsoleOutputCP();
+    return page != 0 ? page : GetOEMCP();
+}
+
 }  // namespace
+
+std::string utf8_from_utf16(const wchar_t* text) {
+    std::string utf8;
+    for (const wchar_t* c = text; *c != L'\0'; ++c) {
+        unsigned long code = static_cast<unsigned short>(*c);
+        unsigned long next = static_cast<unsigned short>(c[1]);
+        if (is_high_surrogate(code) && is_low_surrogate(next)) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            ++c;
+        }
+        append_utf8(&utf8, code);
+    }
+    return utf8;
+}
+
+std::wstring utf16_from_utf8(const char* text) {
+    std::wstring utf16;
+    while (*text != '\0') {
+        wchar_t units[2];
+        int count;
+        text += utf16_of_char(text, units, &count);
+        utf16.append(units, static_cast<std::size_t>(count));
+    }
+    return utf16;
+}
+
+void name_from_dos_text(const char* text, char* name) {
+    int length = MultiByteToWideChar(CP_OEMCP, 0, text, -1, nullptr, 0);
+    std::wstring utf16(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
+    if (length > 0) MultiByteToWideChar(CP_OEMCP, 0, text, -1, utf16.data(), length);
+    std::string utf8 = utf8_from_utf16(utf16.c_str());
+    // Each byte of DOS text gives at most one UTF-16 unit, and each unit at
+    // most three bytes of UTF-8: the room the caller has is always enough.
+    std::size_t room = std::strlen(text) * NAME_BYTES_PER_DOS_BYTE;
+    if (utf8.size() > room) utf8.resize(room);
+    std::memcpy(name, utf8.c_str(), utf8.size() + 1);
+}
+
+std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
+    wchar_t units[2];
+    int unit_count;
+    std::size_t used = utf16_of_char(name, units, &unit_count);
+    // A character the console's code page lacks shows as "?", not as a
+    // look-alike that would name another file.
+    UINT page = console_code_page();
+    DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int count =
+        WideCharToMultiByte(page, flags, units, unit_count, shown, static_cast<int>(SHOWN_CHAR_MAX), nullptr, nullptr);
+    if (count <= 0) {
+        shown[0] = '?';
+        count = 1;
+    }
+    *shown_count = static_cast<std::size_t>(count);
+    return used;
+}
 
 bool ends_name_prefix(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 FileHandle file_open_read(const char* name) {
-    int fd = _open(name, _O_RDONLY | _O_BINARY);
+    int fd = _wopen(utf16_from_utf8(name).c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0) return NO_FILE;
     if (is_directory(fd)) {
         _close(fd);
@@ -177,8 +308,8 @@ bool file_write(FileHandle file, const void* bytes, std::size_t size) {
 bool file_close(FileHandle file) { return _close(file) == 0; }
 
 bool file_is_same(FileHandle file, const char* name) {
-    HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE named = CreateFileW(utf16_from_utf8(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
     bool same = same_identity(reinterpret_cast<HANDLE>(_get_osfhandle(file)), named);
     CloseHandle(named);
