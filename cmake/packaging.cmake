@@ -39,6 +39,14 @@ else()
   set(QUELP_LICENSE_TERMS " ${QUELP_LICENSE_TERMS}")
   configure_file(packaging/debian/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 
+  # The changelog's latest entry is the version being built, or the package
+  # would say it is another.
+  file(STRINGS packaging/debian/changelog latest_entry LIMIT_COUNT 1)
+  if(NOT latest_entry MATCHES "^quelp \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/debian/changelog begins \"${latest_entry}\", not an entry for "
+                        "quelp ${PROJECT_VERSION}: add one for the version in project(VERSION).")
+  endif()
+
   set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
   add_custom_command(OUTPUT ${changelog}
     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog > ${changelog}
