@@ -45,6 +45,7 @@ struct CliCase {
     // given from or to instead.
     Stream stdin_as = Stream::File, stdout_as = Stream::File, stderr_as = Stream::File;
     std::string stdin_from{}, stdout_to{};
+    bool stdout_appends = false;      // `stdout_to` is written as `>>` does, not as `>`
     bool answer_at_question = false;  // standard input is sent once the question is out...
     Folder at_question{};             // ... and these entries are laid out over the folder then
     std::string out{}, err{};
@@ -401,6 +402,46 @@ const CliCase cli_cases[] = {
      .left = {{"in.txt", ENCODED}},
      .posix_only = "Windows has no /dev/stdout"},
 
+    // No message goes into the input or the output, whichever standard
+    // stream stands for them; one with nowhere else to go is dropped.
+    {.name = "dev_stdout_with_standard_error_shared",
+     .args = {"in.txt", "/dev/stdout"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_as = Stream::Pipe,
+     .stderr_as = Stream::Shared,
+     .out = DECODED,
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Windows has no /dev/stdout"},
+    {.name = "standard_error_shared_with_the_output",
+     .args = {"in.txt", "out.bin"},
+     .files = {{"in.txt", ENCODED}},
+     .stderr_as = Stream::Shared,
+     .stdout_to = "out.bin",
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "standard_error_shared_with_the_output_from_the_name_line",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}},
+     .input = "y",
+     .stderr_as = Stream::Shared,
+     .stdout_to = "out.bin",
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "standard_output_appends_to_the_input",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
+     .input = "y",
+     .stdout_to = "in.txt",
+     .stdout_appends = true,
+     .err = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "standard_output_and_error_append_to_the_input",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
+     .input = "y",
+     .stderr_as = Stream::Shared,
+     .stdout_to = "in.txt",
+     .stdout_appends = true,
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+
     // The existing file, and what stands under its name when it is created.
     {.name = "write_only_output_is_asked_about",
      .args = {"in.txt"},
@@ -408,7 +449,8 @@ const CliCase cli_cases[] = {
      .out = warning("OUT.BIN") + QUESTION + TERMINATED,
      .status = 1,
      .left = {{"in.txt", ENCODED}, {"out.bin", "old"}},
-     .unprivileged = true},
+     .unprivileged = true,
+     .posix_only = "Wine run as root writes a read-only file, as Windows never does"},
     {.name = "output_name_made_the_input_during_the_question",
      .args = {"in.txt"},
      .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
@@ -471,6 +513,7 @@ TEST_P(CliTable, Runs) {
                                    .err = c.stderr_as,
                                    .in_from = c.stdin_from,
                                    .out_to = c.stdout_to,
+                                   .out_appends = c.stdout_appends,
                                    .answer_at_question = c.answer_at_question,
                                    .at_question = c.at_question,
                                    .unprivileged = c.unprivileged && !testing_windows_build()});
