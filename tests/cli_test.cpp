@@ -442,6 +442,25 @@ const CliCase cli_cases[] = {
      .stdout_appends = true,
      .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
 
+    // A closed standard stream's stand-in, the null device, is neither an
+    // input nor an output, even when a name stands for it.
+    {.name = "dev_stdout_while_standard_output_closed",
+     .args = {"in.txt", "/dev/stdout"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_as = Stream::Closed,
+     .err = unable_to_open("/DEV/STDOUT"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Windows has no /dev/stdout"},
+    {.name = "dev_stdin_while_standard_input_closed",
+     .args = {"/dev/stdin", "keep.bin"},
+     .files = {{"keep.bin", "KEEP\n"}},
+     .stdin_as = Stream::Closed,
+     .err = cannot_open("/DEV/STDIN"),
+     .status = 1,
+     .left = {{"keep.bin", "KEEP\n"}},
+     .posix_only = "Windows has no /dev/stdin"},
+
     // The existing file, and what stands under its name when it is created.
     {.name = "write_only_output_is_asked_about",
      .args = {"in.txt"},

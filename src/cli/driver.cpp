@@ -26,12 +26,14 @@ const char* name_from_name_line(char* line) {
 
 // Creates the output, judging the file that was opened rather than the name
 // checked earlier, which may stand for another file by now: nothing is
-// emptied until the open file has proved to be neither the input nor, for a
-// name from inside the input, anything but an ordinary file.
+// emptied until the open file has proved to be neither the input, nor a
+// closed standard stream's stand-in, nor, for a name from inside the input,
+// anything but an ordinary file.
 FileHandle create_output(Console* console, const char* name, FileHandle input, bool named_by_user) {
     FileHandle file = file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
     if (file == NO_FILE) fail(console, "Error : Unable to open output file ", name, "\n");
     keep_messages_out_of(console, file);
+    if (file_is_stand_in(file)) fail(console, "Error : Unable to open output file ", name, "\n");
     if (files_are_same(file, input)) fail(console, "Error : Output file ", name, " is the input file\n");
     if ((!named_by_user && !file_is_regular(file)) || !file_empty(file))
         fail(console, "Error : Unable to open output file ", name, "\n");
@@ -48,7 +50,8 @@ void run_quelp(int argc, char** argv) {
 
     const char* input_name = argv[1];
     InputStream in;
-    if (!input_open(&in, input_name)) fail(&console, "Error : Cannot open input file ", input_name, "\n");
+    if (!input_open(&in, input_name) || file_is_stand_in(in.file))
+        fail(&console, "Error : Cannot open input file ", input_name, "\n");
     // Messages written into the input would be read back as data.
     keep_messages_out_of(&console, in.file);
 

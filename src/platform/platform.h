@@ -64,6 +64,12 @@ bool file_is_same(FileHandle file, const char* name);
 // Tells whether two open files are the very same file.
 bool files_are_same(FileHandle a, FileHandle b);
 
+// Tells whether an open file is the null device that process_start put in
+// place of a closed standard stream. A name that opens it (/dev/stdin, say)
+// stands for no file the user has; while a stream is closed, that holds for
+// the null device's own name too.
+bool file_is_stand_in(FileHandle file);
+
 // Standard input, output and error, open from the start (process_start).
 FileHandle console_input();
 FileHandle console_output();

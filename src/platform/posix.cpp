@@ -19,6 +19,9 @@ bool is_directory(int fd) {
     return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The standard streams that were closed at start and hold the null device.
+bool stood_in[STDERR_FILENO + 1];
+
 // The single-key read on a terminal, as the signal handlers share it. The
 // read itself changes these only with the caught signals blocked.
 struct KeyRead {
@@ -285,6 +288,12 @@ bool files_are_same(FileHandle a, FileHandle b) {
            first.st_ino == second.st_ino;
 }
 
+bool file_is_stand_in(FileHandle file) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (stood_in[fd] && files_are_same(file, fd)) return true;
+    return false;
+}
+
 FileHandle console_input() { return STDIN_FILENO; }
 FileHandle console_output() { return STDOUT_FILENO; }
 FileHandle console_error() { return STDERR_FILENO; }
@@ -331,6 +340,7 @@ void process_start() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
         if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) std::exit(1);
+        stood_in[fd] = true;
     }
     signal(SIGPIPE, SIG_IGN);
 }

@@ -189,6 +189,13 @@ bool files_are_same(FileHandle a, FileHandle b) {
     return same_identity(reinterpret_cast<HANDLE>(_get_osfhandle(a)), reinterpret_cast<HANDLE>(_get_osfhandle(b)));
 }
 
+bool file_is_stand_in(FileHandle) {
+    // No name opens a standard handle here (there is no /dev/stdin), so a
+    // file opened by name is never the NUL put in place of a missing one;
+    // NUL named as such is the user's own choice.
+    return false;
+}
+
 FileHandle console_input() { return 0; }
 FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
