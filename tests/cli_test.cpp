@@ -461,6 +461,15 @@ const CliCase cli_cases[] = {
      .left = {{"keep.bin", "KEEP\n"}},
      .posix_only = "Windows has no /dev/stdin"},
 
+    // The answer never comes from the file it would replace.
+    {.name = "standard_input_is_the_output_file",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "ab\x1bYold"}},
+     .stdin_from = "out.bin",
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "ab\x1bYold"}}},
+
     // The existing file, and what stands under its name when it is created.
     {.name = "write_only_output_is_asked_about",
      .args = {"in.txt"},
