@@ -36,6 +36,8 @@ FileHandle file_create(const char* name, Links links);
 // Opens a file for writing, creating it with ordinary attributes if it is
 // missing, and leaves what it holds alone, so that it can be checked before
 // anything is lost (file_is_regular, files_are_same, then file_empty).
+// An existing ordinary file that is read-only fails, even for a user the
+// system would let write it (root): being read-only is what keeps it.
 // Returns NO_FILE on failure.
 FileHandle file_open_write(const char* name, Links links);
 

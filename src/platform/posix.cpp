@@ -19,6 +19,12 @@ bool is_directory(int fd) {
     return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// An ordinary file that no one may write, as its mode says.
+bool is_read_only(int fd) {
+    struct stat info;
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The standard streams that were closed at start and hold the null device.
 bool stood_in[STDERR_FILENO + 1];
 
@@ -241,7 +247,19 @@ FileHandle file_open_write(const char* name, Links links) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a reader, and a
     // device may wait for a line; such a file is then refused anyway.
     int guarded = links == Links::Refuse ? O_NOFOLLOW | O_NONBLOCK : 0;
-    int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | guarded, 0666);
+    int flags = O_WRONLY | O_CLOEXEC | guarded;
+    // Only a file that was there before is judged by its mode: one made here
+    // is writable whatever mode the umask gave it.
+    int fd = open(name, flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        fd = open(name, flags);
+        if (fd >= 0 && is_read_only(fd)) {
+            close(fd);
+            return NO_FILE;
+        }
+        // A followed link to a missing file, or a name removed meanwhile.
+        if (fd < 0 && errno == ENOENT) fd = open(name, flags | O_CREAT, 0666);
+    }
     if (fd < 0) return NO_FILE;
     if (guarded != 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
