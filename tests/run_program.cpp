@@ -213,7 +213,7 @@ Outcome run_program(const Run& run) {
         else if (run.in == Stream::File)
             fds[0] = open_or_fail(r, scratch.path / "stdin", O_RDONLY);
         if (!run.out_to.empty())
-            fds[1] = open_or_fail(r, work / run.out_to, O_WRONLY | O_CREAT | O_TRUNC);
+            fds[1] = open_or_fail(r, work / run.out_to, O_WRONLY | O_CREAT | (run.out_appends ? O_APPEND : O_TRUNC));
         else if (out_pipe)
             fds[1] = out.write_end;
         else if (run.out == Stream::File)

@@ -28,8 +28,9 @@ struct Run {
     Folder files{};
     std::string input{};  // the bytes of standard input
     Stream in = Stream::File, out = Stream::File, err = Stream::File;
-    std::string in_from{};  // standard input read from this file of the work folder instead, as `<` does
-    std::string out_to{};   // standard output written to this file of the work folder instead, as `>` does
+    std::string in_from{};     // standard input read from this file of the work folder instead, as `<` does
+    std::string out_to{};      // standard output written to this file of the work folder instead, as `>` does
+    bool out_appends = false;  // ... or as `>>` does, keeping what the file holds
     // Standard input is a pipe, and its bytes are sent only once the question
     // is on standard output; then `at_question` is laid out over the folder.
     bool answer_at_question = false;

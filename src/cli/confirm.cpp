@@ -15,8 +15,9 @@ namespace {
 void confirm_overwrite(Console* console, const char* name, FileHandle input) {
     if (!file_exists(name)) return;
     // A key read from the input itself would take a byte of the data for
-    // the answer.
-    bool answerable = !files_are_same(console_input(), input);
+    // the answer, and one read from the file in question a byte of what it
+    // holds.
+    bool answerable = !files_are_same(console_input(), input) && !file_is_same(console_input(), name);
 
     say(console, "WARNING: Output file ");
     say_name(console, name);

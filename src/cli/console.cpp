@@ -32,18 +32,43 @@ void put_name(OutputStream* out, const char* name) {
     }
 }
 
+// Both standard streams are taken: nothing meant for standard output has
+// anywhere left to go.
+bool messages_dropped(const Console* console) { return console->output_taken && console->error_taken; }
+
+void keep_out(Console* console, bool output_is_it, bool error_is_it) {
+    if (error_is_it) console->error_taken = true;
+    if (output_is_it && !console->output_taken) {
+        console->output_taken = true;
+        console->out.file = console_error();
+        console->immediate = true;
+    }
+    if (messages_dropped(console))
+        console->out.count = 0;  // what was gathered is dropped too
+    else if (console->output_taken)
+        output_flush(&console->out);
+}
+
 }  // namespace
 
 void console_start(Console* console) {
     output_start(&console->out, console_output());
     console->immediate = console_output_is_device();
+    console->output_taken = false;
+    console->error_taken = false;
 }
 
-void say(Console* console, const char* text) { put_text(&console->out, text); }
+void say(Console* console, const char* text) {
+    if (!messages_dropped(console)) put_text(&console->out, text);
+}
 
-void say_char(Console* console, char c) { output_byte(&console->out, static_cast<unsigned char>(c)); }
+void say_char(Console* console, char c) {
+    if (!messages_dropped(console)) output_byte(&console->out, static_cast<unsigned char>(c));
+}
 
-void say_name(Console* console, const char* name) { put_name(&console->out, name); }
+void say_name(Console* console, const char* name) {
+    if (!messages_dropped(console)) put_name(&console->out, name);
+}
 
 void show(Console* console) {
     if (console->immediate) output_flush(&console->out);
@@ -51,20 +76,24 @@ void show(Console* console) {
 
 void write_out(Console* console) { output_flush(&console->out); }
 
-void move_to_error(Console* console) {
-    console->out.file = console_error();
-    console->immediate = true;
-    output_flush(&console->out);
+void keep_messages_out_of(Console* console, FileHandle file) {
+    keep_out(console, files_are_same(console_output(), file), files_are_same(console_error(), file));
+}
+
+void keep_messages_out_of_named(Console* console, const char* name) {
+    keep_out(console, file_is_same(console_output(), name), file_is_same(console_error(), name));
 }
 
 void fail(Console* console, const char* before, const char* name, const char* after) {
     write_out(console);
-    OutputStream err;
-    output_start(&err, console_error());
-    put_text(&err, before);
-    if (name) put_name(&err, name);
-    put_text(&err, after);
-    output_flush(&err);
+    if (!console->error_taken) {
+        OutputStream err;
+        output_start(&err, console_error());
+        put_text(&err, before);
+        if (name) put_name(&err, name);
+        put_text(&err, after);
+        output_flush(&err);
+    }
     finish(console, 1);
 }
 

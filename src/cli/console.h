@@ -9,8 +9,10 @@
 #include "decode/output_stream.h"
 
 struct Console {
-    OutputStream out;  // standard output, or standard error once it is the output file
-    bool immediate;    // `out` is a terminal, or standard error
+    OutputStream out;   // standard output, or standard error once standard output is taken
+    bool immediate;     // `out` is a terminal, or standard error
+    bool output_taken;  // standard output is the input or the output file
+    bool error_taken;   // standard error is the input or the output file
 };
 
 void console_start(Console* console);
@@ -30,10 +32,15 @@ void show(Console* console);
 // key is awaited, the question must be where the user can see it.
 void write_out(Console* console);
 
-// Sends what was said so far, and every later message meant for standard
-// output, to standard error: standard output is the output file, which must
-// hold the decoded bytes alone.
-void move_to_error(Console* console);
+// Keeps every later message out of `file`, the input or the output, which
+// must hold its own bytes alone. If standard output is that file, what was
+// said so far and every later message meant for it go to standard error; if
+// standard error is that file, error messages are dropped (the exit status
+// still tells), and so are the others once both streams are taken.
+void keep_messages_out_of(Console* console, FileHandle file);
+
+// The same for the file a name stands for, before it is opened.
+void keep_messages_out_of_named(Console* console, const char* name);
 
 // Prints `before`, the name's display form and `after` as one message on
 // standard error, then ends the run with status 1. `name` may be null.

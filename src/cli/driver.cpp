@@ -32,15 +32,17 @@ const char* name_from_name_line(char* line, char* room) {
 
 // Creates the output, judging the file that was opened rather than the name
 // checked earlier, which may stand for another file by now: nothing is
-// emptied until the open file has proved to be neither the input nor, for a
-// name from inside the input, anything but an ordinary file.
+// emptied until the open file has proved to be neither the input, nor a
+// closed standard stream's stand-in, nor, for a name from inside the input,
+// anything but an ordinary file.
 FileHandle create_output(Console* console, const char* name, FileHandle input, bool named_by_user) {
     FileHandle file = file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
     if (file == NO_FILE) fail(console, "Error : Unable to open output file ", name, "\n");
+    keep_messages_out_of(console, file);
+    if (file_is_stand_in(file)) fail(console, "Error : Unable to open output file ", name, "\n");
     if (files_are_same(file, input)) fail(console, "Error : Output file ", name, " is the input file\n");
     if ((!named_by_user && !file_is_regular(file)) || !file_empty(file))
         fail(console, "Error : Unable to open output file ", name, "\n");
-    if (files_are_same(file, console_output())) move_to_error(console);
     return file;
 }
 
@@ -54,7 +56,10 @@ void run_quelp(int argc, char** argv) {
 
     const char* input_name = argv[1];
     InputStream in;
-    if (!input_open(&in, input_name)) fail(&console, "Error : Cannot open input file ", input_name, "\n");
+    if (!input_open(&in, input_name) || file_is_stand_in(in.file))
+        fail(&console, "Error : Cannot open input file ", input_name, "\n");
+    // Messages written into the input would be read back as data.
+    keep_messages_out_of(&console, in.file);
 
     // The name line is read in every run; the decoder never sees it.
     char name_line[LINE_SIZE];
@@ -69,7 +74,7 @@ void run_quelp(int argc, char** argv) {
     const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line, name_room);
     if (file_is_same(in.file, output_name)) fail(&console, "Error : Output file ", output_name, " is the input file\n");
     // Messages written into the output would corrupt it.
-    if (file_is_same(console_output(), output_name)) move_to_error(&console);
+    keep_messages_out_of_named(&console, output_name);
     if (!named_by_user) confirm_overwrite(&console, output_name, in.file);
 
     FileHandle output_file = create_output(&console, output_name, in.file, named_by_user);

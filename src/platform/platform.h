@@ -64,6 +64,8 @@ FileHandle file_create(const char* name, Links links);
 // Opens a file for writing, creating it with ordinary attributes if it is
 // missing, and leaves what it holds alone, so that it can be checked before
 // anything is lost (file_is_regular, files_are_same, then file_empty).
+// An existing ordinary file that is read-only fails, even for a user the
+// system would let write it (root): being read-only is what keeps it.
 // Returns NO_FILE on failure.
 FileHandle file_open_write(const char* name, Links links);
 
@@ -91,6 +93,12 @@ bool file_is_same(FileHandle file, const char* name);
 
 // Tells whether two open files are the very same file.
 bool files_are_same(FileHandle a, FileHandle b);
+
+// Tells whether an open file is the null device that process_start put in
+// place of a closed standard stream. A name that opens it (/dev/stdin, say)
+// stands for no file the user has; while a stream is closed, that holds for
+// the null device's own name too.
+bool file_is_stand_in(FileHandle file);
 
 // Standard input, output and error, open from the start (process_start).
 FileHandle console_input();

@@ -20,6 +20,15 @@ bool is_directory(int fd) {
     return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// An ordinary file that no one may write, as its mode says.
+bool is_read_only(int fd) {
+    struct stat info;
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The standard streams that were closed at start and hold the null device.
+bool stood_in[STDERR_FILENO + 1];
+
 // The single-key read on a terminal, as the signal handlers share it. The
 // read itself changes these only with the caught signals blocked.
 struct KeyRead {
@@ -239,7 +248,19 @@ FileHandle file_open_write(const char* name, Links links) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a reader, and a
     // device may wait for a line; such a file is then refused anyway.
     int guarded = links == Links::Refuse ? O_NOFOLLOW | O_NONBLOCK : 0;
-    int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | guarded, 0666);
+    int flags = O_WRONLY | O_CLOEXEC | guarded;
+    // Only a file that was there before is judged by its mode: one made here
+    // is writable whatever mode the umask gave it.
+    int fd = open(name, flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        fd = open(name, flags);
+        if (fd >= 0 && is_read_only(fd)) {
+            close(fd);
+            return NO_FILE;
+        }
+        // A followed link to a missing file, or a name removed meanwhile.
+        if (fd < 0 && errno == ENOENT) fd = open(name, flags | O_CREAT, 0666);
+    }
     if (fd < 0) return NO_FILE;
     if (guarded != 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -284,6 +305,12 @@ bool files_are_same(FileHandle a, FileHandle b) {
     struct stat first, second;
     return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+}
+
+bool file_is_stand_in(FileHandle file) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (stood_in[fd] && files_are_same(file, fd)) return true;
+    return false;
 }
 
 FileHandle console_input() { return STDIN_FILENO; }
@@ -332,6 +359,7 @@ void process_start() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
         if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) std::exit(1);
+        stood_in[fd] = true;
     }
     signal(SIGPIPE, SIG_IGN);
 }

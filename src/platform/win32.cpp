@@ -65,6 +65,12 @@ bool is_reparse_point(HANDLE file) {
     return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+bool is_read_only(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+}
+
 // Opens `name` for reading or writing, without following a reparse point
 // (a symbolic link or junction) when links are refused. Such a name, and
 // one that is a device rather than a file on disk (CON, NUL, COM1 …),
@@ -274,6 +280,12 @@ FileHandle file_create(const char* name, Links links) {
 FileHandle file_open_write(const char* name, Links links) {
     HANDLE file = open_handle(name, GENERIC_WRITE, OPEN_ALWAYS, links);
     if (file == INVALID_HANDLE_VALUE) return NO_FILE;
+    // Windows itself refuses to open a read-only file for writing; where
+    // that is let through (Wine run as root), it is refused here.
+    if (is_read_only(file)) {
+        CloseHandle(file);
+        return NO_FILE;
+    }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd < 0) CloseHandle(file);
     return fd < 0 ? NO_FILE : fd;
@@ -318,6 +330,13 @@ bool file_is_same(FileHandle file, const char* name) {
 
 bool files_are_same(FileHandle a, FileHandle b) {
     return same_identity(reinterpret_cast<HANDLE>(_get_osfhandle(a)), reinterpret_cast<HANDLE>(_get_osfhandle(b)));
+}
+
+bool file_is_stand_in(FileHandle) {
+    // No name opens a standard handle here (there is no /dev/stdin), so a
+    // file opened by name is never the NUL put in place of a missing one;
+    // NUL named as such is the user's own choice.
+    return false;
 }
 
 FileHandle console_input() { return 0; }
