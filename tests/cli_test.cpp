@@ -2,6 +2,7 @@
 // message and exit status, and the files each run leaves behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,27 @@ std::string converting(const std::string& from, const std::string& into) {
 std::string cannot_open(const std::string& shown) { return "Error : Cannot open input file " + shown + "\n"; }
 std::string unable_to_open(const std::string& shown) { return "Error : Unable to open output file " + shown + "\n"; }
 
+// A run that names out.bin, whose data lines hold the answer "Y" well past
+// the first input block, where a key read from the input itself would find it.
+std::string with_answers_inside() {
+    std::string encoded = "out.bin\r\n";
+    for (int line = 0; line < 100; ++line) encoded += "YYYY\r\n";
+    return encoded;
+}
+const std::string ANSWERS_INSIDE = with_answers_inside();
+
 struct CliCase {
     const char* name = "";
     std::vector<std::string> args{};
     Folder files{};
     std::string input{};  // standard input
+    // How the standard streams are given (see Run), and the files they are
+    // given from or to instead.
+    Stream stdin_as = Stream::File, stdout_as = Stream::File, stderr_as = Stream::File;
+    std::string stdin_from{}, stdout_to{};
+    bool stdout_appends = false;      // `stdout_to` is written as `>>` does, not as `>`
+    bool answer_at_question = false;  // standard input is sent once the question is out...
+    Folder at_question{};             // ... and these entries are laid out over the folder then
     std::string out{}, err{};
     int status = 0;
     Folder left{};
@@ -195,8 +212,21 @@ const CliCase cli_cases[] = {
      .err = unable_to_open("OUT.BIN"),
      .status = 1,
      .left = {{"in.txt", ENCODED}, {"out.bin", "old"}},
-     .unprivileged = true,
-     .posix_only = "Wine run as root writes a read-only file, as Windows never does"},
+     .unprivileged = true},
+    {.name = "read_only_output_after_yes_as_root",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "<ro>old"}},
+     .input = "y",
+     .out = warning("OUT.BIN") + QUESTION + "y\n",
+     .err = unable_to_open("OUT.BIN"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "old"}}},
+    {.name = "read_only_second_argument",
+     .args = {"in.txt", "out.bin"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "<ro>old"}},
+     .err = unable_to_open("OUT.BIN"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "old"}}},
     {.name = "directory_of_output_name",
      .args = {"in.txt"},
      .files = {{"in.txt", ENCODED}, {"out.bin", "<dir>"}},
@@ -284,6 +314,23 @@ const CliCase cli_cases[] = {
      .left = {{"in.txt", "nul\r\nB6TQ\r\n"}},
      .windows_only = true},
 
+    // Windows takes any name from the command line, even one outside every
+    // code page, and shows it in the console's code page (437 under Wine):
+    // 日本 has no form there, ñ is 0xA4. A name line is read in the OEM
+    // code page DOS wrote it in, where 0x82 is é.
+    {.name = "names_outside_the_code_page",
+     .args = {"\xe6\x97\xa5\xe6\x9c\xac.txt", "a\xc3\xb1o.bin"},
+     .files = {{"\xe6\x97\xa5\xe6\x9c\xac.txt", ENCODED}},
+     .out = converting("??.TXT", "A\xa4O.BIN"),
+     .left = {{"\xe6\x97\xa5\xe6\x9c\xac.txt", ENCODED}, {"a\xc3\xb1o.bin", DECODED}},
+     .windows_only = true},
+    {.name = "name_line_in_the_oem_code_page",
+     .args = {"in.txt"},
+     .files = {{"in.txt", "caf\x82.bin\r\nB6TQ\r\n"}},
+     .out = converting("IN.TXT", "CAF\x82.BIN"),
+     .left = {{"in.txt", "caf\x82.bin\r\nB6TQ\r\n"}, {"caf\xc3\xa9.bin", DECODED}},
+     .windows_only = true},
+
     // A failed write is reported.
     {.name = "output_full",
      .args = {"in.txt", "/dev/full"},
@@ -292,6 +339,213 @@ const CliCase cli_cases[] = {
      .err = "Error : Unable to write output file /DEV/FULL\n",
      .status = 1,
      .left = {{"in.txt", ENCODED}}},
+    // The standard streams. A closed one is never taken by a file quelp
+    // opens, and the answer never comes from the input itself.
+    {.name = "standard_input_closed_is_no_answer",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ANSWERS_INSIDE}, {"out.bin", "old"}},
+     .stdin_as = Stream::Closed,
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", ANSWERS_INSIDE}, {"out.bin", "old"}}},
+    {.name = "standard_input_and_output_closed",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ANSWERS_INSIDE}, {"out.bin", "old"}},
+     .stdin_as = Stream::Closed,
+     .stdout_as = Stream::Closed,
+     .status = 1,
+     .left = {{"in.txt", ANSWERS_INSIDE}, {"out.bin", "old"}},
+     .posix_only = "Wine itself fails to start with standard output closed"},
+    {.name = "all_standard_streams_closed",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ANSWERS_INSIDE}, {"out.bin", "old"}},
+     .stdin_as = Stream::Closed,
+     .stdout_as = Stream::Closed,
+     .stderr_as = Stream::Closed,
+     .status = 1,
+     .left = {{"in.txt", ANSWERS_INSIDE}, {"out.bin", "old"}},
+     .posix_only = "Wine itself fails to start with standard output closed"},
+    {.name = "standard_input_is_the_input_through_a_pipe",
+     .args = {"/dev/stdin"},
+     .files = {{"out.bin", "old"}},
+     .input = ANSWERS_INSIDE,
+     .stdin_as = Stream::Pipe,
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"out.bin", "old"}},
+     .posix_only = "Windows has no /dev/stdin"},
+    {.name = "standard_input_is_the_input_file",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
+     .stdin_from = "in.txt",
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "old"}}},
+    {.name = "standard_output_is_the_output_from_the_name_line",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}},
+     .input = "y",
+     .stdout_to = "out.bin",
+     .err = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "dev_stdout_into_a_file",
+     .args = {"in.txt", "/dev/stdout"},
+     .files = {{"in.txt", ENCODED}},
+     .out = DECODED,
+     .err = converting("IN.TXT", "/DEV/STDOUT"),
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Windows has no /dev/stdout"},
+    {.name = "dev_stdout_into_a_pipe",
+     .args = {"in.txt", "/dev/stdout"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_as = Stream::Pipe,
+     .out = DECODED,
+     .err = converting("IN.TXT", "/DEV/STDOUT"),
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Windows has no /dev/stdout"},
+    {.name = "question_shows_through_a_pipe_before_the_key",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
+     .input = "y",
+     .stdout_as = Stream::Pipe,
+     .answer_at_question = true,
+     .out = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "shared_log_keeps_the_order_of_events",
+     .args = {"in.txt", "/dev/full"},
+     .files = {{"in.txt", ENCODED}},
+     .stderr_as = Stream::Shared,
+     .out = converting("IN.TXT", "/DEV/FULL") + "Error : Unable to write output file /DEV/FULL\n",
+     .status = 1,
+     .left = {{"in.txt", ENCODED}}},
+    {.name = "messages_nobody_reads_leave_the_status_alone",
+     .args = {"in.txt", "out.bin"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_as = Stream::BrokenPipe,
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "output_to_a_pipe_nobody_reads",
+     .args = {"in.txt", "/dev/stdout"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_as = Stream::BrokenPipe,
+     .err = converting("IN.TXT", "/DEV/STDOUT") + "Error : Unable to write output file /DEV/STDOUT\n",
+     .status = 1,
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Windows has no /dev/stdout"},
+
+    // No message goes into the input or the output, whichever standard
+    // stream stands for them; one with nowhere else to go is dropped.
+    {.name = "dev_stdout_with_standard_error_shared",
+     .args = {"in.txt", "/dev/stdout"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_as = Stream::Pipe,
+     .stderr_as = Stream::Shared,
+     .out = DECODED,
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Windows has no /dev/stdout"},
+    {.name = "standard_error_shared_with_the_output",
+     .args = {"in.txt", "out.bin"},
+     .files = {{"in.txt", ENCODED}},
+     .stderr_as = Stream::Shared,
+     .stdout_to = "out.bin",
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "standard_error_shared_with_the_output_from_the_name_line",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}},
+     .input = "y",
+     .stderr_as = Stream::Shared,
+     .stdout_to = "out.bin",
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "standard_output_appends_to_the_input",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
+     .input = "y",
+     .stdout_to = "in.txt",
+     .stdout_appends = true,
+     .err = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "standard_output_and_error_append_to_the_input",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
+     .input = "y",
+     .stderr_as = Stream::Shared,
+     .stdout_to = "in.txt",
+     .stdout_appends = true,
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+
+    // A closed standard stream's stand-in, the null device, is neither an
+    // input nor an output, even when a name stands for it.
+    {.name = "dev_stdout_while_standard_output_closed",
+     .args = {"in.txt", "/dev/stdout"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_as = Stream::Closed,
+     .err = unable_to_open("/DEV/STDOUT"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Windows has no /dev/stdout"},
+    {.name = "dev_stdin_while_standard_input_closed",
+     .args = {"/dev/stdin", "keep.bin"},
+     .files = {{"keep.bin", "KEEP\n"}},
+     .stdin_as = Stream::Closed,
+     .err = cannot_open("/DEV/STDIN"),
+     .status = 1,
+     .left = {{"keep.bin", "KEEP\n"}},
+     .posix_only = "Windows has no /dev/stdin"},
+
+    // The answer never comes from the file it would replace.
+    {.name = "standard_input_is_the_output_file",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "ab\x1bYold"}},
+     .stdin_from = "out.bin",
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "ab\x1bYold"}}},
+
+    // The existing file, and what stands under its name when it is created.
+    {.name = "write_only_output_is_asked_about",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "<wo>old"}},
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "old"}},
+     .unprivileged = true},
+    {.name = "output_name_made_the_input_during_the_question",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
+     .input = "y",
+     .answer_at_question = true,
+     .at_question = {{"out.bin", "<hardlink:in.txt>"}},
+     .out = warning("OUT.BIN") + QUESTION + "y\n",
+     .err = "Error : Output file OUT.BIN is the input file\n",
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", ENCODED}}},
+    {.name = "fifo_from_the_name_line_after_yes",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}},
+     .input = "y",
+     .out = warning("OUT.BIN") + QUESTION + "y\n",
+     .err = unable_to_open("OUT.BIN"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}},
+     .posix_only = "Windows has no FIFOs"},
+
+    // Control bytes in names are shown as "?", never sent to the terminal.
+    {.name = "control_bytes_in_a_name_line_name",
+     .args = {"in.txt"},
+     .files = {{"in.txt", "a\x1b]2;T\x07\x1b[2J.bin\r\nB6TQ\r\n"}},
+     .out = converting("IN.TXT", "A?]2;T??[2J.BIN"),
+     .left = {{"in.txt", "a\x1b]2;T\x07\x1b[2J.bin\r\nB6TQ\r\n"}, {"a\x1b]2;T\x07\x1b[2J.bin", DECODED}},
+     .posix_only = "Windows names can't hold control characters"},
+    {.name = "control_bytes_in_arguments",
+     .args = {"in\x1b[2J.txt", "x\t\x7f\x01.bin"},
+     .files = {{"in\x1b[2J.txt", ENCODED}},
+     .out = converting("IN?[2J.TXT", "X???.BIN"),
+     .left = {{"in\x1b[2J.txt", ENCODED}, {"x\t\x7f\x01.bin", DECODED}},
+     .posix_only = "Windows names can't hold control characters"},
+    {.name = "control_bytes_in_an_error",
+     .args = {"\x1b[2J\x0d"},
+     .err = cannot_open("?[2J?"),
+     .status = 1,
+     .posix_only = "Windows names can't hold control characters"},
 };
 
 class CliTable : public testing::TestWithParam<CliCase> {};
@@ -308,11 +562,36 @@ TEST_P(CliTable, Runs) {
     const CliCase& c = GetParam();
     if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;
     if (!testing_windows_build() && c.windows_only) GTEST_SKIP() << "a rule of the Windows build";
-    Outcome outcome = run_program(c.args, c.files, c.input, c.unprivileged && !testing_windows_build());
+    Outcome outcome = run_program({.args = c.args,
+                                   .files = c.files,
+                                   .input = c.input,
+                                   .in = c.stdin_as,
+                                   .out = c.stdout_as,
+                                   .err = c.stderr_as,
+                                   .in_from = c.stdin_from,
+                                   .out_to = c.stdout_to,
+                                   .out_appends = c.stdout_appends,
+                                   .answer_at_question = c.answer_at_question,
+                                   .at_question = c.at_question,
+                                   .unprivileged = c.unprivileged && !testing_windows_build()});
+    EXPECT_EQ(outcome.harness_failure, "") << "the harness failed, apart from the program";
     EXPECT_EQ(outcome.out, as_written(c.out));
     EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.left, c.left);
+}
+
+// The harness tells its own failures apart from the program's, and a run
+// that hangs fails instead of blocking the suite.
+TEST(Harness, ReportsAProgramThatCannotStart) {
+    Outcome outcome = run_program({.program = "/nonexistent/quelp"});
+    EXPECT_NE(outcome.harness_failure.find("could not be started"), std::string::npos) << outcome.harness_failure;
+}
+
+TEST(Harness, KillsARunThatDoesNotEnd) {
+    Outcome outcome = run_program({.args = {"60"}, .program = "sleep", .patience = 1});
+    EXPECT_NE(outcome.harness_failure.find("did not end in time"), std::string::npos) << outcome.harness_failure;
+    EXPECT_EQ(outcome.signal, SIGKILL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliTable, testing::ValuesIn(cli_cases),

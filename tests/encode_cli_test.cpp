@@ -20,7 +20,8 @@ std::string encoder_path() {
 }
 
 Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, const std::string& input = "") {
-    return run_program_at(encoder_path(), args, files, input);
+    return run_program(
+        {.args = args, .files = files, .input = input, .program = encoder_path(), .program_is_built = true});
 }
 
 // Standard error as a Windows build writes it: each LF as CR LF. Its
@@ -98,7 +99,7 @@ TEST_P(EncodeRoundTrip, DecodesToTheInput) {
 
     const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
     EXPECT_EQ(model::decode(text, encoded.out.size(), 1), wanted);
-    Outcome decoded = run_program({"in.txt", "out.bin"}, {{"in.txt", encoded.out}}, "");
+    Outcome decoded = run_program({.args = {"in.txt", "out.bin"}, .files = {{"in.txt", encoded.out}}});
     EXPECT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_EQ(decoded.left["out.bin"], wanted);
 }
@@ -121,7 +122,7 @@ TEST(EncodeStream, DecodesToTheInput) {
         EXPECT_EQ(encoded.status, 0);
         EXPECT_EQ(encoded.err, as_written(gained("standard input", padding)));
         EXPECT_EQ(encoding::shape_fault(encoded.out.substr(7), 76, true), "");
-        Outcome decoded = run_program({"in.txt", "out.bin"}, {{"in.txt", encoded.out}}, "");
+        Outcome decoded = run_program({.args = {"in.txt", "out.bin"}, .files = {{"in.txt", encoded.out}}});
         EXPECT_EQ(decoded.left["out.bin"], payload.bytes + std::string(static_cast<std::size_t>(padding), '\0'));
     }
 }

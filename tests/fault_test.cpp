@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <string>
@@ -36,13 +37,25 @@ TEST(Faults, KilledRunLeavesPrefixOfOutput) {
         execl(program.c_str(), program.c_str(), "in.fifo", "out.bin", static_cast<char*>(nullptr));
         _exit(127);
     }
-    int fifo = open((dir.path / "in.fifo").c_str(), O_WRONLY);
-    ASSERT_GE(fifo, 0);
+    // Opened without waiting, again and again until the program has opened
+    // its end, so that a program that never starts fails the test instead
+    // of hanging it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int fifo = -1;
+    while ((fifo = open((dir.path / "in.fifo").c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(1000);
+    if (fifo < 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        FAIL() << "the program never opened its input";
+    }
+    fcntl(fifo, F_SETFL, 0);
     std::size_t half = encoded.size() / 2;
     ASSERT_EQ(write(fifo, encoded.data(), half), static_cast<ssize_t>(half));
 
     // Wait (bounded) until the run has written part of the output, then kill it.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     struct stat info {};
     while ((stat((dir.path / "out.bin").c_str(), &info) != 0 || info.st_size < 4096) &&
            std::chrono::steady_clock::now() < deadline)

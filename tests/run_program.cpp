@@ -4,30 +4,59 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 
 namespace {
 
 constexpr uid_t NOBODY = 65534;
+constexpr gid_t NOGROUP = 65534;
+
+// Only guards against a hang: a run that works ends in well under a second.
+constexpr auto QUESTION_PATIENCE = std::chrono::seconds(10);
+
+// The end of the question, as it is on the screen.
+const std::string QUESTION_END = "(Y/N)? ";
+
+void lay_out_entry(const fs::path& folder, const fs::path& path, const std::string& content) {
+    if (content == "<dir>")
+        fs::create_directory(path);
+    else if (content == "<fifo>")
+        mkfifo(path.c_str(), 0644);
+    else if (content.rfind("<link:", 0) == 0)
+        fs::create_symlink(content.substr(6, content.size() - 7), path);
+    else if (content.rfind("<hardlink:", 0) == 0)
+        fs::create_hard_link(folder / content.substr(10, content.size() - 11), path);
+    else if (content.rfind("<ro>", 0) == 0) {
+        write_file(path, content.substr(4));
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    } else if (content.rfind("<wo>", 0) == 0) {
+        write_file(path, content.substr(4));
+        fs::permissions(path, fs::perms::owner_write);
+    } else
+        write_file(path, content);
+}
 
 void lay_out(const fs::path& folder, const Folder& files) {
+    for (const auto& [name, content] : files) lay_out_entry(folder, folder / name, content);
+}
+
+// Replaces entries in one step each, as a rename does, so that the program
+// never sees a name missing.
+void lay_out_over(const fs::path& folder, const Folder& files) {
     for (const auto& [name, content] : files) {
-        fs::path path = folder / name;
-        if (content == "<dir>")
-            fs::create_directory(path);
-        else if (content == "<fifo>")
-            mkfifo(path.c_str(), 0644);
-        else if (content.rfind("<link:", 0) == 0)
-            fs::create_symlink(content.substr(6, content.size() - 7), path);
-        else if (content.rfind("<ro>", 0) == 0) {
-            write_file(path, content.substr(4));
-            fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        } else
-            write_file(path, content);
+        fs::path beside = folder / ".swap";
+        lay_out_entry(folder, beside, content);
+        fs::rename(beside, folder / name);
     }
 }
 
@@ -41,10 +70,64 @@ Folder look_at(const fs::path& folder) {
             left[name] = "<dir>";
         else if (entry.is_fifo())
             left[name] = "<fifo>";
-        else
+        else {
+            // A write-only file is read all the same, when the harness is not root.
+            if ((entry.status().permissions() & fs::perms::owner_read) == fs::perms::none)
+                fs::permissions(entry.path(), fs::perms::owner_read, fs::perm_options::add);
             left[name] = read_file(entry.path());
+        }
     }
     return left;
+}
+
+// Hands the folder and everything in it to the ordinary user.
+void give_to_nobody(const fs::path& folder) {
+    lchown(folder.c_str(), NOBODY, NOGROUP);
+    for (const auto& entry : fs::directory_iterator(folder)) lchown(entry.path().c_str(), NOBODY, NOGROUP);
+}
+
+// A pipe whose ends are closed on exec; the child's end is duplicated onto
+// its standard stream, which keeps it open.
+struct Pipe {
+    int read_end = -1, write_end = -1;
+};
+
+Pipe make_pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return {};
+    return {ends[0], ends[1]};
+}
+
+void close_if_open(int* fd) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+}
+
+// In the child: reports a failed step to the harness and ends.
+[[noreturn]] void child_failed(int report, const char* step) {
+    char text[200];
+    int length = std::snprintf(text, sizeof text, "%s: %s", step, std::strerror(errno));
+    if (length > 0 && write(report, text, static_cast<std::size_t>(length)) < 0) _exit(126);
+    _exit(126);
+}
+
+// In the child: opens a standard stream's file and reports a failure.
+int open_or_fail(int report, const fs::path& path, int flags) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) child_failed(report, path.c_str());
+    return fd;
+}
+
+// Writes what it can of `bytes` from `*sent` on, without waiting, and
+// without the harness dying of SIGPIPE if the program has gone.
+bool write_some(int fd, const std::string& bytes, std::size_t* sent) {
+    struct sigaction ignore = {}, saved = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved);
+    ssize_t put = write(fd, bytes.data() + *sent, bytes.size() - *sent);
+    sigaction(SIGPIPE, &saved, nullptr);
+    if (put > 0) *sent += static_cast<std::size_t>(put);
+    return put >= 0 || errno == EAGAIN || errno == EINTR;
 }
 
 }  // namespace
@@ -64,55 +147,172 @@ bool testing_windows_build() {
     return system && std::string(system) == "windows";
 }
 
-Outcome run_program(const std::vector<std::string>& args, const Folder& files, const std::string& input,
-                    bool unprivileged) {
-    return run_program_at(program_path(), args, files, input, unprivileged);
-}
+Outcome run_program(const Run& run) {
+    Outcome outcome;
+    auto harness_failed = [&outcome](const std::string& what) {
+        if (outcome.harness_failure.empty()) outcome.harness_failure = what;
+    };
 
-Outcome run_program_at(const std::string& program, const std::vector<std::string>& args, const Folder& files,
-                       const std::string& input, bool unprivileged) {
     ScratchDir scratch;
     fs::path work = scratch.path / "work";
     fs::create_directory(work);
-    lay_out(work, files);
-    write_file(scratch.path / "stdin", input);
-    if (unprivileged) {
-        fs::permissions(scratch.path, fs::perms::all);
-        fs::permissions(work, fs::perms::all);
+    lay_out(work, run.files);
+    write_file(scratch.path / "stdin", run.input);
+    write_file(scratch.path / "stdout", "");
+    write_file(scratch.path / "stderr", "");
+    std::set<std::string> own_entries = {"work", "stdin", "stdout", "stderr"};
+
+    // The ordinary user can't be trusted to reach the build folder (it may
+    // lie in a folder only root can enter), so that run uses a copy of the
+    // program in the scratch folder.
+    std::string program = run.program.empty() ? program_path() : run.program;
+    std::string runner = run.program.empty() || run.program_is_built ? program_runner() : "";
+    bool drop_to_nobody = run.unprivileged && geteuid() == 0;
+    if (drop_to_nobody) {
+        fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        give_to_nobody(work);
+        for (const char* name : {"stdin", "stdout", "stderr"}) lchown((scratch.path / name).c_str(), NOBODY, NOGROUP);
+        if (runner.empty()) {
+            fs::path copy = scratch.path / "program";
+            fs::copy_file(program, copy);
+            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+            program = copy.string();
+            own_entries.insert("program");
+        }
     }
 
-    std::vector<std::string> words(args);
+    std::vector<std::string> words(run.args);
     std::vector<char*> argv;
-    std::string runner = program_runner();
     if (!runner.empty()) argv.push_back(runner.data());
-    std::string path = program;
-    argv.push_back(path.data());
+    argv.push_back(program.data());
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    bool answer_later = run.answer_at_question;
+    bool in_pipe = run.in == Stream::Pipe || answer_later;
+    Pipe in, out;
+    if (in_pipe) in = make_pipe();
+    if (run.out == Stream::Pipe || run.out == Stream::BrokenPipe) out = make_pipe();
+    if (run.out == Stream::BrokenPipe) close_if_open(&out.read_end);
+    Pipe report = make_pipe();
+    bool out_pipe = run.out == Stream::Pipe || run.out == Stream::BrokenPipe;
+    if (report.read_end < 0 || (in_pipe && in.read_end < 0) || (out_pipe && out.write_end < 0)) {
+        outcome.harness_failure = "could not make the pipes";
+        return outcome;
+    }
+
     pid_t child = fork();
     if (child == 0) {
-        int in = open((scratch.path / "stdin").c_str(), O_RDONLY);
-        int out = open((scratch.path / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int err = open((scratch.path / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-        if (chdir(work.c_str()) != 0) _exit(126);
-        if (unprivileged && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
-            _exit(126);
+        int r = report.write_end;
+        int fds[3] = {-1, -1, -1};
+        if (!run.in_from.empty())
+            fds[0] = open_or_fail(r, work / run.in_from, O_RDONLY);
+        else if (in_pipe)
+            fds[0] = in.read_end;
+        else if (run.in == Stream::File)
+            fds[0] = open_or_fail(r, scratch.path / "stdin", O_RDONLY);
+        if (!run.out_to.empty())
+            fds[1] = open_or_fail(r, work / run.out_to, O_WRONLY | O_CREAT | (run.out_appends ? O_APPEND : O_TRUNC));
+        else if (out_pipe)
+            fds[1] = out.write_end;
+        else if (run.out == Stream::File)
+            fds[1] = open_or_fail(r, scratch.path / "stdout", O_WRONLY | O_TRUNC);
+        if (run.err == Stream::File) fds[2] = open_or_fail(r, scratch.path / "stderr", O_WRONLY | O_TRUNC);
+        for (int n = 0; n < 3; ++n)
+            if (fds[n] >= 0 && dup2(fds[n], n) < 0) child_failed(r, "dup2");
+        if (run.err == Stream::Shared && dup2(1, 2) < 0) child_failed(r, "dup2");
+        for (int n = 0; n < 3; ++n)
+            if (fds[n] < 0 && !(n == 2 && run.err == Stream::Shared)) close(n);
+        if (chdir(work.c_str()) != 0) child_failed(r, "chdir");
+        if (drop_to_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0))
+            child_failed(r, "dropping to an ordinary user");
+        signal(SIGPIPE, SIG_DFL);
         execvp(argv[0], argv.data());
-        _exit(127);
+        child_failed(r, argv[0]);
     }
-    int wait_status = 0;
-    waitpid(child, &wait_status, 0);
+    close_if_open(&report.write_end);
+    close_if_open(&in.read_end);
+    close_if_open(&out.write_end);
+    if (child < 0) {
+        close_if_open(&report.read_end);
+        close_if_open(&in.write_end);
+        close_if_open(&out.read_end);
+        outcome.harness_failure = "could not fork";
+        return outcome;
+    }
+    if (in.write_end >= 0) fcntl(in.write_end, F_SETFL, O_NONBLOCK);
 
-    Outcome outcome;
+    // Feeds standard input, reads standard output, and watches for the
+    // question, until the run has ended and its output pipe is drained.
+    auto start = std::chrono::steady_clock::now();
+    bool question_out = !answer_later;
+    bool ended = false;
+    int wait_status = 0;
+    std::size_t sent = 0;
+    std::string piped_out;
+    fs::path out_file = run.out_to.empty() ? scratch.path / "stdout" : work / run.out_to;
+    for (;;) {
+        if (!ended && waitpid(child, &wait_status, WNOHANG) == child) ended = true;
+        if (ended) close_if_open(&in.write_end);
+        if (ended && out.read_end < 0) break;
+
+        auto waited = std::chrono::steady_clock::now() - start;
+        if (!question_out) {
+            std::string shown = out.read_end >= 0 ? piped_out : read_file(out_file);
+            if (shown.find(QUESTION_END) == std::string::npos && waited < QUESTION_PATIENCE && !ended) {
+                // Not yet.
+            } else {
+                if (shown.find(QUESTION_END) == std::string::npos)
+                    harness_failed("the question never appeared on standard output before the answer");
+                question_out = true;
+                lay_out_over(work, run.at_question);
+            }
+        }
+        if (question_out && in.write_end >= 0) {
+            if (!write_some(in.write_end, run.input, &sent) || sent == run.input.size()) close_if_open(&in.write_end);
+        }
+        if (!ended && waited > std::chrono::seconds(run.patience)) {
+            kill(child, SIGKILL);
+            harness_failed("the run did not end in time, and was killed");
+            waitpid(child, &wait_status, 0);
+            ended = true;
+        }
+
+        if (out.read_end >= 0) {
+            pollfd ready{out.read_end, POLLIN, 0};
+            if (poll(&ready, 1, 10) > 0) {
+                char chunk[4096];
+                ssize_t got = read(out.read_end, chunk, sizeof chunk);
+                if (got > 0)
+                    piped_out.append(chunk, static_cast<std::size_t>(got));
+                else if (got == 0 || errno != EINTR)
+                    close_if_open(&out.read_end);
+            }
+        } else {
+            usleep(10000);
+        }
+    }
+
+    std::string start_failure;
+    char chunk[256];
+    for (ssize_t got; (got = read(report.read_end, chunk, sizeof chunk)) > 0;)
+        start_failure.append(chunk, static_cast<std::size_t>(got));
+    close_if_open(&report.read_end);
+    if (!start_failure.empty()) harness_failed("the program could not be started: " + start_failure);
+
     outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    outcome.out = read_file(scratch.path / "stdout");
-    outcome.err = read_file(scratch.path / "stderr");
+    outcome.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    if (run.out == Stream::Pipe)
+        outcome.out = piped_out;
+    else if (run.out == Stream::File && run.out_to.empty())
+        outcome.out = read_file(scratch.path / "stdout");
+    if (run.err == Stream::File) outcome.err = read_file(scratch.path / "stderr");
     outcome.left = look_at(work);
     // Only the work folder and the files the harness made may be there: a
     // file written outside the work folder shows up as an extra entry.
-    EXPECT_EQ(look_at(scratch.path).size(), 4u) << "something was written beside the work folder";
+    for (const auto& entry : fs::directory_iterator(scratch.path))
+        if (!own_entries.count(entry.path().filename().string()))
+            ADD_FAILURE() << "something was written beside the work folder: " << entry.path().filename();
     return outcome;
 }

@@ -10,25 +10,51 @@
 
 // What a folder holds, a name for each entry: a file's bytes, or
 // "<dir>", "<fifo>", "<link:TARGET>". In a folder to lay out, "<ro>" before
-// a file's bytes makes the file read-only.
+// a file's bytes makes the file read-only, "<wo>" makes it write-only, and
+// "<hardlink:NAME>" is a hard link to the entry NAME.
 using Folder = std::map<std::string, std::string>;
+
+// How the harness gives the program one of its standard streams.
+enum class Stream {
+    File,        // a file of the scratch folder (standard input: the run's `input`)
+    Pipe,        // a pipe to or from the harness
+    BrokenPipe,  // standard output only: a pipe whose reading end is already closed
+    Shared,      // standard error only: the very descriptor of standard output, as 2>&1 gives
+    Closed,      // no descriptor at all
+};
+
+struct Run {
+    std::vector<std::string> args{};
+    Folder files{};
+    std::string input{};  // the bytes of standard input
+    Stream in = Stream::File, out = Stream::File, err = Stream::File;
+    std::string in_from{};     // standard input read from this file of the work folder instead, as `<` does
+    std::string out_to{};      // standard output written to this file of the work folder instead, as `>` does
+    bool out_appends = false;  // ... or as `>>` does, keeping what the file holds
+    // Standard input is a pipe, and its bytes are sent only once the question
+    // is on standard output; then `at_question` is laid out over the folder.
+    bool answer_at_question = false;
+    Folder at_question{};
+    bool unprivileged = false;  // a run as root drops to an ordinary user, so that permissions hold
+    std::string program{};      // a command to run in place of the program under test
+    int patience = 20;          // seconds before a run that has not ended is killed
+    // `program` is built with the program under test, and runs as it does
+    // (under QUELP_RUNNER).
+    bool program_is_built = false;
+};
 
 struct Outcome {
     std::string out, err;
     int status = -1;  // the exit status, or -1 if a signal ended the run
+    int signal = 0;   // the signal that ended the run, if one did
     Folder left;
+    std::string harness_failure;  // what went wrong in the harness itself, if anything did
 };
 
-// Lays out `files` in a fresh folder (entries as in Folder), runs the
-// program there with `args` and `input` as standard input, and returns the
-// outcome. With `unprivileged`, a run as root drops to an ordinary user, so
-// that file permissions hold for it.
-Outcome run_program(const std::vector<std::string>& args, const Folder& files, const std::string& input,
-                    bool unprivileged = false);
-
-// The same for the program at `program`.
-Outcome run_program_at(const std::string& program, const std::vector<std::string>& args, const Folder& files,
-                       const std::string& input, bool unprivileged = false);
+// Lays out the run's files in a fresh folder, runs the program there with
+// its arguments and standard streams, and returns the outcome. A run that
+// does not end in good time is killed, and counts as a harness failure.
+Outcome run_program(const Run& run);
 
 // The program under test: its path (QUELP_PROGRAM, by default the one just
 // built), the command that runs it if it does not run by itself

@@ -1,6 +1,14 @@
-// The overwrite question on a real terminal (a pseudo-terminal): one key
-// is taken without Enter and echoed once, and the terminal's settings are
-// as they were after the run, also when Ctrl-C ends it at the question.
+// The overwrite question on a real terminal (a pseudo-terminal), and every
+// way out of it: an answer, keys typed ahead, Ctrl-D, Ctrl-C, Ctrl-Z and the
+// continued run, other signals, and one ignored from the start. After each,
+// the terminal's settings are as they were, and while the run is stopped
+// too.
+//
+// The program runs as a job of a small stand-in for a shell: a process that
+// leads the terminal's session, gives the job the terminal and takes it
+// back when the job stops, as an interactive shell does. Without one the
+// job's process group would be orphaned, and the system would discard the
+// stops.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,67 +21,143 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "run_program.h"
 
 namespace {
 
-constexpr auto PATIENCE = std::chrono::seconds(20);  // only a guard against a hang
+constexpr auto PATIENCE = std::chrono::seconds(10);  // only a guard against a hang
 
 const std::string QUESTION = "\r\nDo you wish to procede (Y/N)? ";
 const std::string WARNING = "WARNING: Output file OUT.BIN already exists and will be overwritten\r\n";
+const std::string CONVERTING = "\r\nConverting IN.TXT into OUT.BIN\r\n";
+const std::string TERMINATED = "\r\nProgram terminated : output file unchanged\r\n";
 
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
            a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-// The program running under a pseudo-terminal, in a folder that holds an
-// encoded file naming out.bin and an existing out.bin.
+// What the shell tells the test about its job.
+struct JobEvent {
+    char kind = '?';  // 'p' started (value: its pid), 's' stopped, 'x' exited, 'k' killed
+    int value = 0;    // the pid, the signal or the exit status
+};
+
+// What the test tells the shell to do with a stopped job.
+constexpr char BRING_TO_FRONT = 'f';   // as `fg` does
+constexpr char CONTINUE_BEHIND = 'b';  // as `bg` does
+
+void tell(int fd, const JobEvent& event) {
+    if (write(fd, &event, sizeof event) != static_cast<ssize_t>(sizeof event)) _exit(1);
+}
+
+struct JobSetup {
+    bool behind = false;       // started in the background, as `quelp in.txt &`
+    bool hup_ignored = false;  // started as nohup starts it
+};
+
+// The shell: leads the terminal's session, starts the program as a job in a
+// process group of its own, and reports on it until it ends. Never returns.
+[[noreturn]] void be_the_shell(const JobSetup& setup, int terminal, int commands, int events,
+                               const std::string& program, const std::string& runner, const fs::path& folder) {
+    setsid();
+    if (ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(1);
+    signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal over and takes it back from behind
+    pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        if (!setup.behind) tcsetpgrp(terminal, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        if (setup.hup_ignored) signal(SIGHUP, SIG_IGN);
+        for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
+        close(terminal);
+        close(commands);
+        close(events);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (runner.empty())
+            execl(program.c_str(), program.c_str(), "in.txt", static_cast<char*>(nullptr));
+        else
+            execlp(runner.c_str(), runner.c_str(), program.c_str(), "in.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(job, job);
+    if (!setup.behind) tcsetpgrp(terminal, job);
+    tell(events, {'p', job});
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) _exit(1);
+        if (!WIFSTOPPED(status)) {
+            tell(events, WIFSIGNALED(status) ? JobEvent{'k', WTERMSIG(status)} : JobEvent{'x', WEXITSTATUS(status)});
+            _exit(0);
+        }
+        tcsetpgrp(terminal, getpgrp());
+        tell(events, {'s', WSTOPSIG(status)});
+        char command = 0;
+        if (read(commands, &command, 1) != 1) _exit(1);
+        if (command == BRING_TO_FRONT) tcsetpgrp(terminal, job);
+        kill(-job, SIGCONT);
+    }
+}
+
+// The program at the question, as a job of the shell, in a folder that holds
+// an encoded file naming out.bin and an existing out.bin.
 struct TerminalRun {
     ScratchDir dir;
     int master = -1, slave = -1;
-    pid_t child = -1;
+    int commands = -1, events = -1;  // the test's ends of the pipes to the shell
+    pid_t shell = -1, job = -1;
     termios before{};
     std::string screen;  // everything the program wrote
+    JobEvent last;       // the shell's latest report
 
-    TerminalRun() {
+    explicit TerminalRun(const JobSetup& setup = {}) {
         write_file(dir.path / "in.txt", "out.bin\r\nB6TQ\r\n");
         write_file(dir.path / "out.bin", "old");
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
+        int to_shell[2], from_shell[2];
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || pipe(to_shell) != 0 || pipe(from_shell) != 0)
+            std::abort();
         tcgetattr(slave, &before);
-        std::string program = program_path();
-        child = fork();
-        if (child == 0) {
-            setsid();
-            ioctl(slave, TIOCSCTTY, 0);
-            dup2(slave, 0);
-            dup2(slave, 1);
-            dup2(slave, 2);
+        std::string program = program_path(), runner = program_runner();
+        shell = fork();
+        if (shell == 0) {
             close(master);
-            if (chdir(dir.path.c_str()) != 0) _exit(126);
-            execl(program.c_str(), program.c_str(), "in.txt", static_cast<char*>(nullptr));
-            _exit(127);
+            close(to_shell[1]);
+            close(from_shell[0]);
+            be_the_shell(setup, slave, to_shell[0], from_shell[1], program, runner, dir.path);
         }
+        close(to_shell[0]);
+        close(from_shell[1]);
+        commands = to_shell[1];
+        events = from_shell[0];
+        if (next_event() && last.kind == 'p') job = last.value;
     }
 
     ~TerminalRun() {
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+        if (job > 0) kill(job, SIGKILL);
+        if (shell > 0) {
+            kill(shell, SIGKILL);
+            waitpid(shell, nullptr, 0);
         }
         close(master);
         close(slave);
+        close(commands);
+        close(events);
     }
 
-    // Reads what the program writes until `text` has appeared on the screen.
-    bool wait_for(const std::string& text) {
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    // Collects what the program writes and what the shell reports until
+    // `done` holds, or until patience runs out.
+    bool watch_until(const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-        while (screen.find(text) == std::string::npos) {
+        while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            pollfd ready{master, POLLIN, 0};
-            if (poll(&ready, 1, 100) > 0) {
+            pollfd ready[] = {{master, POLLIN, 0}};
+            if (poll(ready, 1, 10) > 0) {
                 char chunk[256];
                 ssize_t got = read(master, chunk, sizeof chunk);
                 if (got > 0) screen.append(chunk, static_cast<std::size_t>(got));
@@ -82,28 +166,57 @@ struct TerminalRun {
         return true;
     }
 
+    bool next_event() {
+        bool got = false;
+        return watch_until([&] {
+            pollfd ready{events, POLLIN, 0};
+            if (!got && poll(&ready, 1, 0) > 0) got = read(events, &last, sizeof last) == sizeof last;
+            return got;
+        });
+    }
+
+    // Waits until `text` has appeared `times` times on the screen.
+    bool wait_for(const std::string& text, int times = 1) {
+        return watch_until([&] {
+            int seen = 0;
+            for (auto at = screen.find(text); at != std::string::npos; at = screen.find(text, at + text.size())) ++seen;
+            return seen >= times;
+        });
+    }
+
     // Waits until the program has put the terminal into single-key mode.
     bool wait_for_single_key_mode() {
-        auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-        for (termios now{}; tcgetattr(slave, &now) == 0 && (now.c_lflag & ICANON);) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            usleep(1000);
-        }
-        return true;
+        return watch_until([&] {
+            termios now{};
+            return tcgetattr(slave, &now) == 0 && !(now.c_lflag & ICANON);
+        });
     }
 
-    void press(const char* keys) { ASSERT_EQ(write(master, keys, strlen(keys)), static_cast<ssize_t>(strlen(keys))); }
-
-    int wait_status() {
-        int status = 0;
-        waitpid(child, &status, 0);
-        child = -1;
-        return status;
+    void press(const std::string& keys) {
+        ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
+
+    void order(char command) { ASSERT_EQ(write(commands, &command, 1), 1); }
 
     bool settings_as_before() {
-        termios after{};
-        return tcgetattr(slave, &after) == 0 && same_settings(before, after);
+        termios now{};
+        return tcgetattr(slave, &now) == 0 && same_settings(before, now);
+    }
+
+    // The bytes typed on the terminal that nobody has read. Call once the
+    // run is over: it leaves line mode to see a line not yet ended.
+    std::string unread_keys() {
+        termios raw = before;
+        raw.c_lflag &= ~tcflag_t{ICANON};
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(slave, TCSANOW, &raw);
+        std::string keys;
+        char chunk[64];
+        for (ssize_t got; (got = read(slave, chunk, sizeof chunk)) > 0;)
+            keys.append(chunk, static_cast<std::size_t>(got));
+        tcsetattr(slave, TCSANOW, &before);
+        return keys;
     }
 };
 
@@ -117,28 +230,177 @@ TEST(Terminal, TakesOneKeyWithoutEnterAndEchoesIt) {
     EXPECT_TRUE(asking.c_lflag & ISIG);
 
     run.press("x");
-    ASSERT_TRUE(run.wait_for("x" + QUESTION));
+    ASSERT_TRUE(run.wait_for(QUESTION, 2));
     ASSERT_TRUE(run.wait_for_single_key_mode());
     run.press("y");
-    ASSERT_TRUE(run.wait_for("Converting IN.TXT into OUT.BIN\r\n"));
+    ASSERT_TRUE(run.next_event());
+    ASSERT_TRUE(run.wait_for(CONVERTING));
 
-    int status = run.wait_status();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(run.screen, WARNING + QUESTION + "x" + QUESTION + "y\r\nConverting IN.TXT into OUT.BIN\r\n");
+    EXPECT_EQ(run.last.kind, 'x');
+    EXPECT_EQ(run.last.value, 0);
+    EXPECT_EQ(run.screen, WARNING + QUESTION + "x" + QUESTION + "y" + CONVERTING);
     EXPECT_TRUE(run.settings_as_before());
     EXPECT_EQ(read_file(run.dir.path / "out.bin"), "Hi!");
 }
 
-TEST(Terminal, CtrlCAtTheQuestionRestoresTheTerminal) {
-    TerminalRun run;
-    ASSERT_TRUE(run.wait_for(QUESTION));
-    ASSERT_TRUE(run.wait_for_single_key_mode());
-    run.press("\x03");
+// What happens to a stopped run.
+enum class AfterStop {
+    None,           // the run is not stopped
+    BringToFront,   // `fg`
+    KillAndResume,  // `kill %1` on the stopped job: SIGTERM, then SIGCONT, still behind
+};
 
-    int status = run.wait_status();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+struct WayOut {
+    const char* name;
+    JobSetup setup{};
+    std::string keys{};  // typed at the question
+    int signal = 0;      // sent at the question, after the keys
+    int stopped_by = 0;  // the signal expected to stop the run, if one does
+    AfterStop after_stop = AfterStop::None;
+    std::string keys_later{};  // typed once the question waits again after the stop or the signal
+    // The outcome: the shell's report, what the program wrote after the
+    // warning, and out.bin.
+    JobEvent end{};
+    std::string screen{};
+    std::string file{};
+    // For a Windows build under Wine: how the run ends there, or why the way
+    // out does not exist there.
+    JobEvent windows_end{};
+    const char* posix_only = nullptr;
+};
+
+void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
+
+// A Windows console program ended by Ctrl-C exits with STATUS_CONTROL_C_EXIT
+// (0xC000013A); Wine passes on its low byte.
+constexpr int CONTROL_C_EXIT_UNDER_WINE = 0x3A;
+const char* const NO_JOB_CONTROL = "a Windows console has no job control";
+const char* const NO_SIGNALS = "Windows has no signals to send";
+
+const WayOut ways_out[] = {
+    {.name = "yes_and_enter",
+     .keys = "yes\r",
+     .end = {'x', 0},
+     .screen = QUESTION + "y" + CONVERTING,
+     .file = "Hi!",
+     .windows_end = {'x', 0}},
+    {.name = "no_and_enter",
+     .keys = "no\r",
+     .end = {'x', 1},
+     .screen = QUESTION + "n" + TERMINATED,
+     .file = "old",
+     .windows_end = {'x', 1}},
+    {.name = "ctrl_d",
+     .keys = "\x04",
+     .end = {'x', 1},
+     .screen = QUESTION + TERMINATED,
+     .file = "old",
+     .posix_only = "a Windows console has no end-of-file key: Ctrl-D is a key like any other"},
+    {.name = "ctrl_c",
+     .keys = "\x03",
+     .end = {'k', SIGINT},
+     .screen = QUESTION,
+     .file = "old",
+     .windows_end = {'x', CONTROL_C_EXIT_UNDER_WINE}},
+    {.name = "ctrl_z_then_fg",
+     .keys = "\x1a",
+     .stopped_by = SIGTSTP,
+     .after_stop = AfterStop::BringToFront,
+     .keys_later = "y",
+     .end = {'x', 0},
+     .screen = QUESTION + QUESTION + "y" + CONVERTING,
+     .file = "Hi!",
+     .posix_only = NO_JOB_CONTROL},
+    {.name = "ctrl_z_then_kill",
+     .keys = "\x1a",
+     .stopped_by = SIGTSTP,
+     .after_stop = AfterStop::KillAndResume,
+     .end = {'k', SIGTERM},
+     .screen = QUESTION,
+     .file = "old",
+     .posix_only = NO_JOB_CONTROL},
+    {.name = "started_behind_then_fg",
+     .setup = {.behind = true},
+     .stopped_by = SIGTTIN,
+     .after_stop = AfterStop::BringToFront,
+     .keys_later = "n",
+     .end = {'x', 1},
+     .screen = QUESTION + QUESTION + "n" + TERMINATED,
+     .file = "old",
+     .posix_only = NO_JOB_CONTROL},
+    {.name = "sigusr1",
+     .signal = SIGUSR1,
+     .end = {'k', SIGUSR1},
+     .screen = QUESTION,
+     .file = "old",
+     .posix_only = NO_SIGNALS},
+    {.name = "sigalrm",
+     .signal = SIGALRM,
+     .end = {'k', SIGALRM},
+     .screen = QUESTION,
+     .file = "old",
+     .posix_only = NO_SIGNALS},
+    {.name = "sighup_ignored_from_the_start",
+     .setup = {.hup_ignored = true},
+     .signal = SIGHUP,
+     .keys_later = "Y",
+     .end = {'x', 0},
+     .screen = QUESTION + "Y" + CONVERTING,
+     .file = "Hi!",
+     .posix_only = NO_SIGNALS},
+};
+
+class WaysOut : public testing::TestWithParam<WayOut> {};
+
+TEST_P(WaysOut, LeaveTheTerminalAsItWas) {
+    const WayOut& way = GetParam();
+    bool windows = testing_windows_build();
+    if (windows && way.posix_only) GTEST_SKIP() << way.posix_only;
+    TerminalRun run(way.setup);
+    ASSERT_GT(run.job, 0);
+    // Wine's console draws the question with escape sequences of its own,
+    // so that only its words are waited for there, and the screen is not
+    // compared.
+    ASSERT_TRUE(run.wait_for(windows ? "Do you wish to procede (Y/N)?" : QUESTION));
+    if (!way.setup.behind) {
+        ASSERT_TRUE(run.wait_for_single_key_mode());
+    }
+    if (!way.keys.empty()) run.press(way.keys);
+    if (way.signal) kill(run.job, way.signal);
+
+    if (way.stopped_by) {
+        ASSERT_TRUE(run.next_event());
+        ASSERT_EQ(run.last.kind, 's');
+        EXPECT_EQ(run.last.value, way.stopped_by);
+        EXPECT_TRUE(run.settings_as_before()) << "while stopped";
+        if (way.after_stop == AfterStop::KillAndResume) {
+            kill(run.job, SIGTERM);
+            run.order(CONTINUE_BEHIND);
+        } else {
+            run.order(BRING_TO_FRONT);
+            ASSERT_TRUE(run.wait_for(QUESTION, 2));
+            ASSERT_TRUE(run.wait_for_single_key_mode());
+        }
+    }
+    if (!way.keys_later.empty()) {
+        ASSERT_TRUE(run.wait_for_single_key_mode());
+        run.press(way.keys_later);
+    }
+
+    ASSERT_TRUE(run.next_event());
+    const JobEvent& end = windows ? way.windows_end : way.end;
+    EXPECT_EQ(run.last.kind, end.kind);
+    EXPECT_EQ(run.last.value, end.value);
+    if (!windows) {
+        run.watch_until([&] { return run.screen.size() >= WARNING.size() + way.screen.size(); });
+        EXPECT_EQ(run.screen, WARNING + way.screen);
+    }
     EXPECT_TRUE(run.settings_as_before());
-    EXPECT_EQ(read_file(run.dir.path / "out.bin"), "old");
+    EXPECT_EQ(run.unread_keys(), "");
+    EXPECT_EQ(read_file(run.dir.path / "out.bin"), way.file);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaysOut, testing::ValuesIn(ways_out),
+                         [](const testing::TestParamInfo<WayOut>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 #include "cli/console.h"
 
-// Returns at once if no file of that name can be read. Otherwise warns,
-// asks until the answer is y, Y, n or N, and returns on a yes. On a no, or
-// when standard input ends first, ends the run with status 1 and leaves the
-// file alone.
-void confirm_overwrite(Console* console, const char* name);
+// Returns at once if nothing of that name exists but a directory or a
+// symbolic link. Otherwise warns, asks until the answer is y, Y, n or N, and
+// returns on a yes. On a no, or when standard input ends first or is the
+// `input` file itself or the file in question, ends the run with status 1
+// and leaves the file alone.
+void confirm_overwrite(Console* console, const char* name, FileHandle input);

@@ -3,15 +3,50 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace {
 
 void put_text(OutputStream* out, const char* text) { output_bytes(out, text, std::strlen(text)); }
 
-// A byte of a name as it is shown: a to z as A to Z, any other as it is.
-unsigned char shown(char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+// A byte of a name as it is shown: a to z as A to Z, a control byte (below
+// 0x20, and 0x7F) as "?", any other as it is.
+unsigned char shown(char c) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return '?';
+    return static_cast<unsigned char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+}
 
+// A name as the console shows it, a to z turned to A to Z first, and each
+// other character in the console's own form.
 void put_name(OutputStream* out, const char* name) {
-    for (const char* c = name; *c != '\0'; ++c) output_byte(out, shown(*c));
+    while (*name != '\0') {
+        if (static_cast<unsigned char>(*name) < 0x80) {
+            output_byte(out, shown(*name++));
+            continue;
+        }
+        char bytes[SHOWN_CHAR_MAX];
+        std::size_t count;
+        name += name_char_shown(name, bytes, &count);
+        output_bytes(out, bytes, count);
+    }
+}
+
+// Both standard streams are taken: nothing meant for standard output has
+// anywhere left to go.
+bool messages_dropped(const Console* console) { return console->output_taken && console->error_taken; }
+
+void keep_out(Console* console, bool output_is_it, bool error_is_it) {
+    if (error_is_it) console->error_taken = true;
+    if (output_is_it && !console->output_taken) {
+        console->output_taken = true;
+        console->out.file = console_error();
+        console->immediate = true;
+    }
+    if (messages_dropped(console))
+        console->out.count = 0;  // what was gathered is dropped too
+    else if (console->output_taken)
+        output_flush(&console->out);
 }
 
 }  // namespace
@@ -19,25 +54,46 @@ void put_name(OutputStream* out, const char* name) {
 void console_start(Console* console) {
     output_start(&console->out, console_output());
     console->immediate = console_output_is_device();
+    console->output_taken = false;
+    console->error_taken = false;
 }
 
-void say(Console* console, const char* text) { put_text(&console->out, text); }
+void say(Console* console, const char* text) {
+    if (!messages_dropped(console)) put_text(&console->out, text);
+}
 
-void say_char(Console* console, char c) { output_byte(&console->out, static_cast<unsigned char>(c)); }
+void say_char(Console* console, char c) {
+    if (!messages_dropped(console)) output_byte(&console->out, static_cast<unsigned char>(c));
+}
 
-void say_name(Console* console, const char* name) { put_name(&console->out, name); }
+void say_name(Console* console, const char* name) {
+    if (!messages_dropped(console)) put_name(&console->out, name);
+}
 
 void show(Console* console) {
     if (console->immediate) output_flush(&console->out);
 }
 
+void write_out(Console* console) { output_flush(&console->out); }
+
+void keep_messages_out_of(Console* console, FileHandle file) {
+    keep_out(console, files_are_same(console_output(), file), files_are_same(console_error(), file));
+}
+
+void keep_messages_out_of_named(Console* console, const char* name) {
+    keep_out(console, file_is_same(console_output(), name), file_is_same(console_error(), name));
+}
+
 void fail(Console* console, const char* before, const char* name, const char* after) {
-    OutputStream err;
-    output_start(&err, console_error());
-    put_text(&err, before);
-    if (name) put_name(&err, name);
-    put_text(&err, after);
-    output_flush(&err);
+    write_out(console);
+    if (!console->error_taken) {
+        OutputStream err;
+        output_start(&err, console_error());
+        put_text(&err, before);
+        if (name) put_name(&err, name);
+        put_text(&err, after);
+        output_flush(&err);
+    }
     finish(console, 1);
 }
 

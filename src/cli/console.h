@@ -1,13 +1,18 @@
 // The console's messages. Standard output is gathered in blocks, and on a
 // terminal each message goes out at once; standard error is written at once.
-// File names are shown in their display form: a to z as A to Z.
+// What is gathered is written out before anything goes to standard error, so
+// that a log of both keeps the order of events.
+// File names are shown in their display form: a to z as A to Z, and every
+// control byte as "?", so that a name can't steer the terminal.
 #pragma once
 
 #include "decode/output_stream.h"
 
 struct Console {
-    OutputStream out;  // standard output
-    bool immediate;    // standard output is a terminal
+    OutputStream out;   // standard output, or standard error once standard output is taken
+    bool immediate;     // `out` is a terminal, or standard error
+    bool output_taken;  // standard output is the input or the output file
+    bool error_taken;   // standard error is the input or the output file
 };
 
 void console_start(Console* console);
@@ -22,6 +27,20 @@ void say_name(Console* console, const char* name);
 
 // Makes what was said so far appear, if standard output is a terminal.
 void show(Console* console);
+
+// Writes out what was said so far, wherever standard output goes: before a
+// key is awaited, the question must be where the user can see it.
+void write_out(Console* console);
+
+// Keeps every later message out of `file`, the input or the output, which
+// must hold its own bytes alone. If standard output is that file, what was
+// said so far and every later message meant for it go to standard error; if
+// standard error is that file, error messages are dropped (the exit status
+// still tells), and so are the others once both streams are taken.
+void keep_messages_out_of(Console* console, FileHandle file);
+
+// The same for the file a name stands for, before it is opened.
+void keep_messages_out_of_named(Console* console, const char* name);
 
 // Prints `before`, the name's display form and `after` as one message on
 // standard error, then ends the run with status 1. `name` may be null.

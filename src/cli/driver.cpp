@@ -12,28 +12,54 @@
 
 namespace {
 
+// Room for the name made from a name line's text.
+constexpr std::size_t NAME_SIZE = LINE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
+
 // The output name an encoded file gives in its first line: the line's text
-// less the LF that ends it, and less any directories, so that an encoded
-// file can only name a file in the current directory.
-const char* name_from_name_line(char* line) {
+// less the LF that ends it, made a name for this system, and less any
+// directories, so that an encoded file can only name a file in the current
+// directory. The directories go only once the text is a name, where a "\"
+// can no longer be half of a double-byte character.
+const char* name_from_name_line(char* line, char* room) {
     std::size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
-    const char* name = line;
-    for (const char* c = line; *c != '\0'; ++c)
+    name_from_dos_text(line, room);
+    const char* name = room;
+    for (const char* c = room; *c != '\0'; ++c)
         if (ends_name_prefix(*c)) name = c + 1;
     return name;
+}
+
+// Creates the output, judging the file that was opened rather than the name
+// checked earlier, which may stand for another file by now: nothing is
+// emptied until the open file has proved to be neither the input, nor a
+// closed standard stream's stand-in, nor, for a name from inside the input,
+// anything but an ordinary file.
+FileHandle create_output(Console* console, const char* name, FileHandle input, bool named_by_user) {
+    FileHandle file = file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
+    if (file == NO_FILE) fail(console, "Error : Unable to open output file ", name, "\n");
+    keep_messages_out_of(console, file);
+    if (file_is_stand_in(file)) fail(console, "Error : Unable to open output file ", name, "\n");
+    if (files_are_same(file, input)) fail(console, "Error : Output file ", name, " is the input file\n");
+    if ((!named_by_user && !file_is_regular(file)) || !file_empty(file))
+        fail(console, "Error : Unable to open output file ", name, "\n");
+    return file;
 }
 
 }  // namespace
 
 void run_quelp(int argc, char** argv) {
+    process_start();
     Console console;
     console_start(&console);
     if (argc != 2 && argc != 3) fail(&console, "Usage : quelp input-file [output-file]\n", nullptr, "");
 
     const char* input_name = argv[1];
     InputStream in;
-    if (!input_open(&in, input_name)) fail(&console, "Error : Cannot open input file ", input_name, "\n");
+    if (!input_open(&in, input_name) || file_is_stand_in(in.file))
+        fail(&console, "Error : Cannot open input file ", input_name, "\n");
+    // Messages written into the input would be read back as data.
+    keep_messages_out_of(&console, in.file);
 
     // The name line is read in every run; the decoder never sees it.
     char name_line[LINE_SIZE];
@@ -44,12 +70,14 @@ void run_quelp(int argc, char** argv) {
     // checked with the user before it replaces a file, and never followed
     // through a symbolic link.
     bool named_by_user = argc == 3;
-    const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line);
+    char name_room[NAME_SIZE];
+    const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line, name_room);
     if (file_is_same(in.file, output_name)) fail(&console, "Error : Output file ", output_name, " is the input file\n");
-    if (!named_by_user) confirm_overwrite(&console, output_name);
+    // Messages written into the output would corrupt it.
+    keep_messages_out_of_named(&console, output_name);
+    if (!named_by_user) confirm_overwrite(&console, output_name, in.file);
 
-    FileHandle output_file = file_create(output_name, named_by_user ? Links::Follow : Links::Refuse);
-    if (output_file == NO_FILE) fail(&console, "Error : Unable to open output file ", output_name, "\n");
+    FileHandle output_file = create_output(&console, output_name, in.file, named_by_user);
     say(&console, "Converting ");
     say_name(&console, input_name);
     say(&console, " into ");

@@ -5,5 +5,6 @@
 // The first line of the input names the file to produce, unless a second
 // argument names it; every later line is decoded into that file.
 #include "cli/driver.h"
+#include "platform/platform.h"
 
-int main(int argc, char** argv) { run_quelp(argc, argv); }
+int program_main(int argc, char** argv) { run_quelp(argc, argv); }

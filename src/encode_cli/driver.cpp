@@ -141,6 +141,7 @@ void check_name(const char* name) {
 }  // namespace
 
 void run_quelp_encode(int argc, char** argv) {
+    process_start();
     console_use_raw_bytes();
     Options options = read_options(argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
@@ -161,9 +162,11 @@ void run_quelp_encode(int argc, char** argv) {
         if (files.output == NO_FILE) fail_on(files.output_name, "cannot create");
     } else {
         // Appended to its own input, the text would never see the input end.
+        // A terminal open as both is two streams, not one file.
         files.output_name = "standard output";
         files.output = console_output();
-        if (files_are_same(files.input, files.output)) fail_on(files.output_name, "is the input file");
+        if (file_is_regular(files.input) && files_are_same(files.input, files.output))
+            fail_on(files.output_name, "is the input file");
     }
 
     const char* line_end = options.lf ? "\n" : "\r\n";

@@ -2,5 +2,6 @@
 //
 //   quelp-encode [-n NAME] [-w N] [--lf] [-o OUTPUT] [FILE]
 #include "encode_cli/driver.h"
+#include "platform/platform.h"
 
-int main(int argc, char** argv) { run_quelp_encode(argc, argv); }
+int program_main(int argc, char** argv) { run_quelp_encode(argc, argv); }

@@ -9,9 +9,38 @@
 using FileHandle = int;
 constexpr FileHandle NO_FILE = -1;
 
-// How a name that is a symbolic link is treated when a file is tested or
-// created under it.
+// How a name is treated when a file is created under it: as given, or with
+// the care due to a name taken from inside the input, which refuses a
+// symbolic link and never waits to open (for the reader of a FIFO, say).
 enum class Links { Follow, Refuse };
+
+// The program's own entry, which each program defines. The platform's
+// process entry calls it with the command-line arguments, the program's own
+// name first, as names for the functions below: on Windows as UTF-8 (WTF-8
+// where a name holds a lone surrogate), so that any name the system allows
+// comes through; elsewhere as the bytes given. Returns the exit status.
+int program_main(int argc, char** argv);
+
+// A name for the functions below takes at most this many bytes for each
+// byte of the DOS text it was made from.
+constexpr std::size_t NAME_BYTES_PER_DOS_BYTE = 3;
+
+// Turns `text`, a name as a DOS program wrote it into a file, into a name
+// for the functions below, in `name` (room for NAME_BYTES_PER_DOS_BYTE bytes
+// for each byte of `text`, and a zero byte). On Windows the text is read in
+// the OEM code page, the one DOS wrote names in; elsewhere it is kept as it
+// is, since file names there are bytes.
+void name_from_dos_text(const char* text, char* name);
+
+// The most bytes that show one character of a name on the console.
+constexpr std::size_t SHOWN_CHAR_MAX = 8;
+
+// Puts in `shown` the bytes that show the first character of `name` on the
+// console, and returns how many bytes of `name` that character takes (at
+// least 1). `*shown_count` receives the count of bytes put in `shown`. On
+// Windows that is the character in the console's code page, "?" when it has
+// none there; elsewhere the byte itself.
+std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count);
 
 // Tells whether `c` ends a directory part of a file name or, on systems
 // that have them, a drive part. A "\" counts everywhere, since encoded
@@ -23,14 +52,30 @@ bool ends_name_prefix(char c);
 // NO_FILE on failure.
 FileHandle file_open_read(const char* name);
 
-// Tells whether a file of that name can be opened for reading, and closes it
-// again at once. A directory counts as absent. Never waits for a writer (a
-// FIFO of that name).
-bool file_is_readable(const char* name, Links links);
+// Tells whether something of that name exists that is neither a directory
+// nor a symbolic link: a file, readable or not, a FIFO or a device. Opens
+// nothing that could wait or change.
+bool file_exists(const char* name);
 
 // Creates a file for writing with ordinary attributes, or empties it if it
 // exists. Returns NO_FILE on failure.
 FileHandle file_create(const char* name, Links links);
+
+// Opens a file for writing, creating it with ordinary attributes if it is
+// missing, and leaves what it holds alone, so that it can be checked before
+// anything is lost (file_is_regular, files_are_same, then file_empty).
+// An existing ordinary file that is read-only fails, even for a user the
+// system would let write it (root): being read-only is what keeps it.
+// Returns NO_FILE on failure.
+FileHandle file_open_write(const char* name, Links links);
+
+// Tells whether an open file is an ordinary file on disk, not a FIFO, a
+// device or a directory.
+bool file_is_regular(FileHandle file);
+
+// Empties an ordinary file open for writing; any other is left as it is.
+// Returns false on failure.
+bool file_empty(FileHandle file);
 
 // Reads up to `size` bytes. Returns the count read, 0 at the end of the
 // file, or -1 on failure.
@@ -46,7 +91,17 @@ bool file_close(FileHandle file);
 // name, a hard link, or a symbolic link to it).
 bool file_is_same(FileHandle file, const char* name);
 
-// Standard output and standard error, open from the start.
+// Tells whether two open files are the very same file.
+bool files_are_same(FileHandle a, FileHandle b);
+
+// Tells whether an open file is the null device that process_start put in
+// place of a closed standard stream. A name that opens it (/dev/stdin, say)
+// stands for no file the user has; while a stream is closed, that holds for
+// the null device's own name too.
+bool file_is_stand_in(FileHandle file);
+
+// Standard input, output and error, open from the start (process_start).
+FileHandle console_input();
 FileHandle console_output();
 FileHandle console_error();
 
@@ -54,12 +109,29 @@ FileHandle console_error();
 // where messages must appear at once rather than gathered in blocks.
 bool console_output_is_device();
 
+// What console_read_key returns besides a character.
+constexpr int CONSOLE_ENDED = -1;      // standard input has ended or failed
+constexpr int CONSOLE_CONTINUED = -2;  // the run was stopped and continued
+
 // Reads one character from standard input without waiting for Enter and
 // without the system echoing it; the caller echoes it. Returns the
-// character (0 to 255), or -1 when standard input has ended or failed.
-// If the run is interrupted during the read, the console's settings are
-// restored before the process ends as the interrupt would end it.
+// character (0 to 255), or CONSOLE_ENDED when standard input has ended or
+// failed; on a terminal, its end-of-file key (Ctrl-D) is that end. Returns
+// CONSOLE_CONTINUED when the run was stopped during the read (Ctrl-Z) and
+// then continued, so that the question can be shown again. The console's
+// settings are the user's while the run is stopped and once the read is
+// over, and keys typed ahead of the answer are discarded. A signal that
+// ends the process during the read ends it as it would have, after the
+// settings are put back; one that was ignored stays ignored.
 int console_read_key();
+
+// Makes the process safe to run, before anything else: a standard stream
+// that is closed is opened on the null device, so that no file opened later
+// takes its place (and a closed standard input reads as ended at once); and
+// a write to a pipe that nobody reads fails, and is reported by whoever made
+// it, instead of ending the process. Ends the process with status 1 if the
+// null device can't be opened.
+void process_start();
 
 // Ends the process with `status`. Files are closed by the system; buffered
 // streams must have been flushed by their owners.
@@ -76,13 +148,6 @@ long long file_regular_size(FileHandle file);
 // 0 at the end of the file, or -1 on failure.
 long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset);
 
-// Standard input, open from the start.
-FileHandle console_input();
-
 // Makes standard input and standard output carry bytes unchanged, where
 // the system would otherwise translate line ends.
 void console_use_raw_bytes();
-
-// Tells whether two open files are the very same regular file (standard
-// output appended to the input, say). A terminal open twice is not.
-bool files_are_same(FileHandle a, FileHandle b);

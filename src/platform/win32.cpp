@@ -1,20 +1,59 @@
 // The platform services on Windows. Files are C runtime descriptors: the
 // input and the output in binary mode, standard output and standard error
-// in text mode, so that each LF of a message goes out as CR LF.
-#include <conio.h>
+// in text mode, so that each LF of a message goes out as CR LF. Names are
+// held as UTF-8 and handed to the system as UTF-16.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/win32_text.h"
 
 namespace {
 
 constexpr char CTRL_C = 0x03;
+
+// The console's input mode as the user had it, for the handler of the
+// console's control events to put back while the question waits.
+HANDLE console_input;
+DWORD user_mode;
+
+// Ctrl-C (when the system raises it as an event rather than passing it as a
+// key, as Wine does on a Unix terminal) and Ctrl-Break end the run as the
+// system's own handler does, with STATUS_CONTROL_C_EXIT; a closed console
+// window is left to the system.
+BOOL WINAPI put_back_console_mode(DWORD event) {
+    SetConsoleMode(console_input, user_mode);
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+    return FALSE;
+}
+
+// One key as it comes, without Enter and without echo. Ctrl-C arrives as a
+// character here.
+int read_console_key() {
+    SetConsoleCtrlHandler(put_back_console_mode, TRUE);
+    SetConsoleMode(console_input, user_mode & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT});
+    unsigned char key = 0;
+    DWORD got = 0;
+    BOOL read;
+    // A read cut short by Ctrl-C or Ctrl-Break is not the end of the input:
+    // the handler is ending the process.
+    do {
+        got = 0;
+        read = ReadConsoleA(console_input, &key, 1, &got, nullptr);
+    } while (read ? got == 0 : GetLastError() == ERROR_OPERATION_ABORTED);
+    // Keys typed ahead of the answer are discarded, so that none of them
+    // reaches whatever reads the console next.
+    FlushConsoleInputBuffer(console_input);
+    SetConsoleMode(console_input, user_mode);
+    SetConsoleCtrlHandler(put_back_console_mode, FALSE);
+    return read ? key : CONSOLE_ENDED;
+}
 
 bool is_directory(int fd) {
     struct _stat64 info;
@@ -26,6 +65,12 @@ bool is_reparse_point(HANDLE file) {
     return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+bool is_read_only(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+}
+
 // Opens `name` for reading or writing, without following a reparse point
 // (a symbolic link or junction) when links are refused. Such a name, and
 // one that is a device rather than a file on disk (CON, NUL, COM1 …),
@@ -33,8 +78,9 @@ bool is_reparse_point(HANDLE file) {
 HANDLE open_handle(const char* name, DWORD access, DWORD disposition, Links links) {
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
     if (links == Links::Refuse) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE file = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              disposition, flags, nullptr);
+    HANDLE file =
+        CreateFileW(utf16_from_utf8(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE || links == Links::Follow) return file;
     if (GetFileType(file) != FILE_TYPE_DISK || is_reparse_point(file)) {
         CloseHandle(file);
@@ -43,7 +89,19 @@ HANDLE open_handle(const char* name, DWORD access, DWORD disposition, Links link
     return file;
 }
 
+// The file's identity: asked for first as a file ID, which needs no access
+// to the file and works for standard handles under Wine too, and then, on
+// file systems without one, as the older volume and index. Wine gives the
+// standard handles it makes from Unix descriptors a volume serial of 0;
+// there the file ID alone decides, which errs on the safe side.
 bool same_identity(HANDLE a, HANDLE b) {
+    FILE_ID_INFO first_id, second_id;
+    if (GetFileInformationByHandleEx(a, FileIdInfo, &first_id, sizeof first_id) &&
+        GetFileInformationByHandleEx(b, FileIdInfo, &second_id, sizeof second_id)) {
+        bool volume_known = first_id.VolumeSerialNumber != 0 && second_id.VolumeSerialNumber != 0;
+        return (!volume_known || first_id.VolumeSerialNumber == second_id.VolumeSerialNumber) &&
+               std::memcmp(&first_id.FileId, &second_id.FileId, sizeof first_id.FileId) == 0;
+    }
     BY_HANDLE_FILE_INFORMATION first, second;
     return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
            first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
@@ -51,16 +109,143 @@ bool same_identity(HANDLE a, HANDLE b) {
 }
 
 bool standard_input_is_console() {
-    DWORD mode;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    console_input = GetStdHandle(STD_INPUT_HANDLE);
+    return GetConsoleMode(console_input, &user_mode) != 0;
+}
+
+bool is_high_surrogate(unsigned long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(unsigned long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void append_utf8(std::string* text, unsigned long code) {
+    auto put = [text](unsigned long byte) { text->push_back(static_cast<char>(byte)); };
+    if (code < 0x80) {
+        put(code);
+    } else if (code < 0x800) {
+        put(0xC0 | code >> 6);
+        put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        put(0xE0 | code >> 12);
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    } else {
+        put(0xF0 | code >> 18);
+        put(0x80 | (code >> 12 & 0x3F));
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    }
+}
+
+// Decodes the character at the start of `text` (not empty) into one or two
+// UTF-16 units. Returns the count of bytes it takes; a byte that starts no
+// character takes itself and stands for U+FFFD.
+std::size_t utf16_of_char(const char* text, wchar_t* units, int* unit_count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    unsigned long code = bytes[0];
+    std::size_t length = 1;
+    if (code >= 0xF0 && code < 0xF8) {
+        code &= 0x07;
+        length = 4;
+    } else if (code >= 0xE0) {
+        code &= 0x0F;
+        length = 3;
+    } else if (code >= 0xC0) {
+        code &= 0x1F;
+        length = 2;
+    } else if (code >= 0x80) {
+        length = 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80) {
+            length = 0;
+            break;
+        }
+        code = code << 6 | (bytes[i] & 0x3F);
+    }
+    if (length == 0) {
+        units[0] = 0xFFFD;
+        *unit_count = 1;
+        return 1;
+    }
+    if (code >= 0x10000) {
+        code -= 0x10000;
+        units[0] = static_cast<wchar_t>(0xD800 + (code >> 10));
+        units[1] = static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+        *unit_count = 2;
+    } else {
+        units[0] = static_cast<wchar_t>(code);
+        *unit_count = 1;
+    }
+    return length;
+}
+
+// The code page the console shows bytes in; a program with no console
+// writes as one would have shown them, in the OEM code page.
+UINT console_code_page() {
+    UINT page = GetConsoleOutputCP();
+    return page != 0 ? page : GetOEMCP();
 }
 
 }  // namespace
 
+std::string utf8_from_utf16(const wchar_t* text) {
+    std::string utf8;
+    for (const wchar_t* c = text; *c != L'\0'; ++c) {
+        unsigned long code = static_cast<unsigned short>(*c);
+        unsigned long next = static_cast<unsigned short>(c[1]);
+        if (is_high_surrogate(code) && is_low_surrogate(next)) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            ++c;
+        }
+        append_utf8(&utf8, code);
+    }
+    return utf8;
+}
+
+std::wstring utf16_from_utf8(const char* text) {
+    std::wstring utf16;
+    while (*text != '\0') {
+        wchar_t units[2];
+        int count;
+        text += utf16_of_char(text, units, &count);
+        utf16.append(units, static_cast<std::size_t>(count));
+    }
+    return utf16;
+}
+
+void name_from_dos_text(const char* text, char* name) {
+    int length = MultiByteToWideChar(CP_OEMCP, 0, text, -1, nullptr, 0);
+    std::wstring utf16(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
+    if (length > 0) MultiByteToWideChar(CP_OEMCP, 0, text, -1, utf16.data(), length);
+    std::string utf8 = utf8_from_utf16(utf16.c_str());
+    // Each byte of DOS text gives at most one UTF-16 unit, and each unit at
+    // most three bytes of UTF-8: the room the caller has is always enough.
+    std::size_t room = std::strlen(text) * NAME_BYTES_PER_DOS_BYTE;
+    if (utf8.size() > room) utf8.resize(room);
+    std::memcpy(name, utf8.c_str(), utf8.size() + 1);
+}
+
+std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
+    wchar_t units[2];
+    int unit_count;
+    std::size_t used = utf16_of_char(name, units, &unit_count);
+    // A character the console's code page lacks shows as "?", not as a
+    // look-alike that would name another file.
+    UINT page = console_code_page();
+    DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int count =
+        WideCharToMultiByte(page, flags, units, unit_count, shown, static_cast<int>(SHOWN_CHAR_MAX), nullptr, nullptr);
+    if (count <= 0) {
+        shown[0] = '?';
+        count = 1;
+    }
+    *shown_count = static_cast<std::size_t>(count);
+    return used;
+}
+
 bool ends_name_prefix(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 FileHandle file_open_read(const char* name) {
-    int fd = _open(name, _O_RDONLY | _O_BINARY);
+    int fd = _wopen(utf16_from_utf8(name).c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0) return NO_FILE;
     if (is_directory(fd)) {
         _close(fd);
@@ -69,8 +254,10 @@ FileHandle file_open_read(const char* name) {
     return fd;
 }
 
-bool file_is_readable(const char* name, Links links) {
-    HANDLE file = open_handle(name, GENERIC_READ, OPEN_EXISTING, links);
+bool file_exists(const char* name) {
+    // No access asked for: a file that can't be read is found all the same.
+    // A device (NUL, CON …) is not a file, as a reparse point is not one.
+    HANDLE file = open_handle(name, 0, OPEN_EXISTING, Links::Refuse);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -88,6 +275,31 @@ FileHandle file_create(const char* name, Links links) {
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd < 0) CloseHandle(file);
     return fd < 0 ? NO_FILE : fd;
+}
+
+FileHandle file_open_write(const char* name, Links links) {
+    HANDLE file = open_handle(name, GENERIC_WRITE, OPEN_ALWAYS, links);
+    if (file == INVALID_HANDLE_VALUE) return NO_FILE;
+    // Windows itself refuses to open a read-only file for writing; where
+    // that is let through (Wine run as root), it is refused here.
+    if (is_read_only(file)) {
+        CloseHandle(file);
+        return NO_FILE;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(file);
+    return fd < 0 ? NO_FILE : fd;
+}
+
+bool file_is_regular(FileHandle file) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+    return GetFileType(handle) == FILE_TYPE_DISK && !is_directory(file) && !is_reparse_point(handle);
+}
+
+bool file_empty(FileHandle file) {
+    // Just opened, so the file pointer is at the start.
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+    return GetFileType(handle) != FILE_TYPE_DISK || SetEndOfFile(handle);
 }
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
@@ -108,14 +320,26 @@ bool file_write(FileHandle file, const void* bytes, std::size_t size) {
 bool file_close(FileHandle file) { return _close(file) == 0; }
 
 bool file_is_same(FileHandle file, const char* name) {
-    HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE named = CreateFileW(utf16_from_utf8(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
     bool same = same_identity(reinterpret_cast<HANDLE>(_get_osfhandle(file)), named);
     CloseHandle(named);
     return same;
 }
 
+bool files_are_same(FileHandle a, FileHandle b) {
+    return same_identity(reinterpret_cast<HANDLE>(_get_osfhandle(a)), reinterpret_cast<HANDLE>(_get_osfhandle(b)));
+}
+
+bool file_is_stand_in(FileHandle) {
+    // No name opens a standard handle here (there is no /dev/stdin), so a
+    // file opened by name is never the NUL put in place of a missing one;
+    // NUL named as such is the user's own choice.
+    return false;
+}
+
+FileHandle console_input() { return 0; }
 FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
 
@@ -123,17 +347,34 @@ bool console_output_is_device() { return GetFileType(GetStdHandle(STD_OUTPUT_HAN
 
 int console_read_key() {
     if (standard_input_is_console()) {
-        // One key as it comes, without Enter and without echo. Ctrl-C
-        // arrives as a character here; it ends the run as the interrupt
-        // would.
-        int key = _getch();
-        if (key == CTRL_C) std::raise(SIGINT);
-        return key & 0xFF;
+        int key = read_console_key();
+        // Ctrl-C ends the run the way the system ends a console program for
+        // it; the console's mode is already the user's again.
+        if (key == CTRL_C) ExitProcess(STATUS_CONTROL_C_EXIT);
+        return key;
     }
     // Redirected: one byte, as it is in the file.
     _setmode(0, _O_BINARY);
-    unsigned char byte;
-    return _read(0, &byte, 1) == 1 ? byte : -1;
+    unsigned char raw;
+    return _read(0, &raw, 1) == 1 ? raw : CONSOLE_ENDED;
+}
+
+void process_start() {
+    // A standard handle that is missing gets NUL, for the C runtime's
+    // descriptor and for the system alike. Pipes have no signal to ignore
+    // here: a write to one that nobody reads simply fails.
+    const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int fd = 0; fd <= 2; ++fd) {
+        HANDLE handle = GetStdHandle(standard[fd]);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+        int null = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+        if (null < 0) std::exit(1);
+        if (null != fd) {
+            if (_dup2(null, fd) != 0) std::exit(1);
+            _close(null);
+        }
+        SetStdHandle(standard[fd], reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+    }
 }
 
 void process_exit(int status) { std::exit(status); }
@@ -149,15 +390,7 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
     return _read(file, buffer, static_cast<unsigned>(size));
 }
 
-FileHandle console_input() { return 0; }
-
 void console_use_raw_bytes() {
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
-}
-
-bool files_are_same(FileHandle a, FileHandle b) {
-    HANDLE first = reinterpret_cast<HANDLE>(_get_osfhandle(a)), second = reinterpret_cast<HANDLE>(_get_osfhandle(b));
-    return GetFileType(first) == FILE_TYPE_DISK && GetFileType(second) == FILE_TYPE_DISK &&
-           same_identity(first, second);
 }

@@ -1,0 +1,25 @@
+# Install rules, one call per program.
+include(GNUInstallDirs)
+
+# Installs the program `target` and, on Unix-like systems, its manual page
+# made from `manual`: the project's version filled in for @PROJECT_VERSION@,
+# then compressed as Debian packages want it (gzip -9n: no name, no time).
+function(quelp_install_program target manual)
+  if(WIN32)
+    install(TARGETS ${target} RUNTIME DESTINATION .)
+    return()
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  get_filename_component(page ${manual} NAME)
+  string(REGEX REPLACE "\\.in$" "" page ${page})
+  set(plain ${PROJECT_BINARY_DIR}/man/${page})
+  configure_file(${manual} ${plain} @ONLY)
+  add_custom_command(OUTPUT ${plain}.gz
+    COMMAND gzip -9n -c ${plain} > ${plain}.gz
+    DEPENDS ${plain}
+    COMMENT "Compressing the manual page ${page}")
+  add_custom_target(${target}_manual ALL DEPENDS ${plain}.gz)
+  string(REGEX REPLACE "^.*\\." "" section ${page})
+  install(FILES ${plain}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()

@@ -1,0 +1,68 @@
+# The package of each system: a .deb for Debian and its kin, a .zip for
+# Windows. Both carry the licence.
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # Text for Windows users, with CR LF line ends: README.txt, a section for
+  # each program in this order, and the licence.
+  set(QUELP_WINDOWS_README_PARTS packaging/windows/README.txt)
+  quelp_windows_text(${PROJECT_BINARY_DIR}/packaging/README.txt ${QUELP_WINDOWS_README_PARTS})
+  quelp_windows_text(${PROJECT_BINARY_DIR}/packaging/LICENSE.txt LICENSE)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  # The licence in Debian's machine-readable copyright format, made from
+  # LICENSE so that the two always agree: its terms are the text after the
+  # copyright line, each line indented and each blank line a lone ".".
+  file(STRINGS LICENSE license_lines)
+  set(QUELP_LICENSE_TERMS "")
+  set(in_terms FALSE)
+  foreach(line IN LISTS license_lines)
+    if(line MATCHES "^Permission ")
+      set(in_terms TRUE)
+    endif()
+    if(in_terms)
+      if(line STREQUAL "")
+        set(line ".")
+      endif()
+      string(APPEND QUELP_LICENSE_TERMS " ${line}\n")
+    endif()
+  endforeach()
+  string(STRIP "${QUELP_LICENSE_TERMS}" QUELP_LICENSE_TERMS)
+  set(QUELP_LICENSE_TERMS " ${QUELP_LICENSE_TERMS}")
+  configure_file(packaging/debian/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+
+  # The changelog's latest entry is the version being built, or the package
+  # would say it is another.
+  file(STRINGS packaging/debian/changelog latest_entry LIMIT_COUNT 1)
+  if(NOT latest_entry MATCHES "^quelp \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/debian/changelog begins \"${latest_entry}\", not an entry for "
+                        "quelp ${PROJECT_VERSION}: add one for the version in project(VERSION).")
+  endif()
+
+  set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog > ${changelog}
+    DEPENDS packaging/debian/changelog
+    COMMENT "Compressing the Debian changelog")
+  add_custom_target(quelp_changelog ALL DEPENDS ${changelog})
+
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # Lintian's overrides belong in the package alone, not in an install
+  # under /usr/local: they go in a component of their own that only CPack
+  # installs.
+  install(FILES packaging/debian/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quelp
+    COMPONENT debian EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};quelp;ALL;/" "${PROJECT_BINARY_DIR};quelp;debian;/")
+endif()
+
+include(CPack)
