@@ -8,7 +8,7 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   # Text for Windows users, with CR LF line ends: README.txt, a section for
   # each program in this order, and the licence.
-  set(QUELP_WINDOWS_README_PARTS packaging/windows/README.txt)
+  set(QUELP_WINDOWS_README_PARTS packaging/windows/README.txt packaging/windows/README-quelp-encode.txt)
   quelp_windows_text(${PROJECT_BINARY_DIR}/packaging/README.txt ${QUELP_WINDOWS_README_PARTS})
   quelp_windows_text(${PROJECT_BINARY_DIR}/packaging/LICENSE.txt LICENSE)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
