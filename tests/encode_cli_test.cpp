@@ -395,6 +395,45 @@ TEST_P(EncodeFailures, AreReported) {
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeFailures, testing::ValuesIn(failure_cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A closed standard stream is not an empty one: the text would be lost
+// unseen, or nothing encoded as if it were the input.
+TEST(EncodeClosedStreams, AreFailures) {
+    if (testing_windows_build()) GTEST_SKIP() << "Wine itself fails to start with a closed standard stream";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Stream in, out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"output", {"in.bin"}, Stream::File, Stream::Closed, "quelp-encode: standard output: write error\n"},
+        {"output_named",
+         {"-o", "/dev/stdout", "in.bin"},
+         Stream::File,
+         Stream::Closed,
+         "quelp-encode: /dev/stdout: write error\n"},
+        {"help", {"--help"}, Stream::File, Stream::Closed, "quelp-encode: standard output: write error\n"},
+        {"input",
+         {"-n", "X.BIN", "-o", "out.txt"},
+         Stream::Closed,
+         Stream::File,
+         "quelp-encode: standard input: read error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome = run_program({.args = c.args,
+                                       .files = {{"in.bin", "abc"}},
+                                       .in = c.in,
+                                       .out = c.out,
+                                       .program = encoder_path(),
+                                       .program_is_built = true});
+        EXPECT_EQ(outcome.harness_failure, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.left.count("out.txt") ? outcome.left["out.txt"] : "", "");
+    }
+}
+
 TEST(EncodeHelp, HelpAndVersionGoToStandardOutput) {
     Outcome help = run_encoder({"--help"}, {});
     EXPECT_EQ(help.status, 0);

@@ -152,6 +152,9 @@ void run_quelp_encode(int argc, char** argv) {
     files.input_name = from_stream ? "standard input" : options.input;
     files.input = from_stream ? console_input() : file_open_read(options.input);
     if (files.input == NO_FILE) fail_on(files.input_name, "cannot open for reading");
+    // A closed standard stream, which the null device stands in for, is not
+    // an empty one: reading it, or writing the text into it, fails.
+    if (file_is_stand_in(files.input)) fail_on(files.input_name, "read error");
     const char* name = options.name ? options.name : base_name(options.input);
     if (!options.name) check_name(name);
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
@@ -160,6 +163,7 @@ void run_quelp_encode(int argc, char** argv) {
         if (file_is_same(files.input, options.output)) fail_on(files.output_name, "is the input file");
         files.output = file_create(options.output, Links::Follow);
         if (files.output == NO_FILE) fail_on(files.output_name, "cannot create");
+        if (file_is_stand_in(files.output)) fail_on(files.output_name, "write error");
     } else {
         // Appended to its own input, the text would never see the input end.
         // A terminal open as both is two streams, not one file.
@@ -167,6 +171,7 @@ void run_quelp_encode(int argc, char** argv) {
         files.output = console_output();
         if (file_is_regular(files.input) && files_are_same(files.input, files.output))
             fail_on(files.output_name, "is the input file");
+        if (file_is_stand_in(files.output)) fail_on(files.output_name, "write error");
     }
 
     const char* line_end = options.lf ? "\n" : "\r\n";

@@ -44,7 +44,8 @@ const LongOption LONG_OPTIONS[] = {
 };
 
 [[noreturn]] void say_and_exit(const char* text) {
-    if (!file_write(console_output(), text, std::strlen(text))) fail_on("standard output", "write error");
+    if (file_is_stand_in(console_output()) || !file_write(console_output(), text, std::strlen(text)))
+        fail_on("standard output", "write error");
     process_exit(0);
 }
 
