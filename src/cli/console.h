@@ -3,7 +3,7 @@
 // File names are shown in their display form: a to z as A to Z.
 #pragma once
 
-#include "decode/output_stream.h"
+#include "stream/output_stream.h"
 
 struct Console {
     OutputStream out;  // standard output

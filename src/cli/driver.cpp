@@ -36,8 +36,8 @@ void run_quelp(int argc, char** argv) {
     if (!input_open(&in, input_name)) fail(&console, "Error : Cannot open input file ", input_name, "\n");
 
     // The name line is read in every run; the decoder never sees it.
-    char name_line[LINE_SIZE];
-    read_line(&in, name_line);
+    char name_line[PIECE_SIZE];
+    read_piece(&in, name_line);
     if (in.failed) fail(&console, "Error : Cannot read input file ", input_name, "\n");
 
     // A name the user gave is used as given. A name from inside the input is
