@@ -33,7 +33,8 @@ std::string contents(int fd) {
     std::string bytes;
     char chunk[4096];
     ssize_t got;
-    for (off_t at = 0; (got = pread(fd, chunk, sizeof chunk, at)) > 0; at += got) bytes.append(chunk, got);
+    for (off_t at = 0; (got = pread(fd, chunk, sizeof chunk, at)) > 0; at += got)
+        bytes.append(chunk, static_cast<std::size_t>(got));
     return bytes;
 }
 
