@@ -47,7 +47,7 @@ def make_payload(path, size, zero_free):
     """A program-like payload, or random bytes none of which is zero."""
     if not zero_free:
         with open(path, "wb") as out:
-            sh(os.path.join(BENCH_BUILD, "make_payload"), str(size), "1", stdout=out)
+            sh(os.path.join(BENCH_BUILD, "make_payload"), str(size), "1", "15", stdout=out)
         return
     no_zero = bytes([1]) + bytes(range(1, 256))
     with open(path, "wb") as out:
@@ -64,8 +64,8 @@ def measure(argv, stdout_path):
     result = subprocess.run(launcher + argv, capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit(f"bench: {argv[0]} ended with status {result.returncode}")
-    wall, cpu, rss = result.stdout.split()
-    return float(wall), float(cpu), int(rss)
+    wall, user, system, rss = result.stdout.split()
+    return float(wall), float(user) + float(system), int(rss)
 
 
 def programs(payload):
@@ -162,8 +162,11 @@ def memory(sizes_mib, rounds, report):
     report.append("")
 
 
-def section(rounds=7, memory_sizes=(1, 1024)):
-    """Builds what it needs, measures, and returns the section's lines."""
+def section(context=None, rounds=7, memory_sizes=(1, 1024)):
+    """Builds what it needs, measures, and returns the section's lines; bench/run
+    passes its context, whose rounds are then used."""
+    if context is not None:
+        rounds = context.rounds
     build()
     report = ["## Encoding: quelp-encode, base64 -w 76 and uuencode -m\n",
               "Every run is a fresh process writing its text to a file; sizes include the name line or header. "
@@ -180,4 +183,4 @@ if __name__ == "__main__":
     import argparse
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--rounds", type=int, default=7, help="measured rounds after the warm-up (default 7)")
-    print("\n".join(section(parser.parse_args().rounds)))
+    print("\n".join(section(rounds=parser.parse_args().rounds)))

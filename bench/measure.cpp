@@ -1,5 +1,6 @@
 // Runs one command as a fresh process and prints what it cost: wall
-// seconds, CPU seconds (user and system) and peak resident memory in KiB.
+// seconds, user CPU seconds, system CPU seconds and peak resident memory in
+// KiB.
 // Built static and small, so that the memory it holds when it starts the
 // command (which the kernel counts into the command's peak) stays below
 // that of any program measured.
@@ -39,8 +40,8 @@ int main(int argc, char** argv) {
     if (wait4(child, &status, 0, &usage) != child) return 1;
     clock_gettime(CLOCK_MONOTONIC, &end);
     double wall = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-    double cpu =
-        usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-    std::printf("%.6f %.6f %ld\n", wall, cpu, usage.ru_maxrss);
+    double user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+    double system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    std::printf("%.6f %.6f %.6f %ld\n", wall, user, system, usage.ru_maxrss);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }

@@ -1,9 +1,10 @@
-// Fuzz target: arbitrary bytes through the line reader and the decoder,
-// compared with the plain model. The input comes through a pipe that stays
-// open and answers a read past its bytes with a failure, so a read after a
-// 0x1A, which must never happen, shows. The output is a scratch file that
-// the target empties and reuses for every run.
-#include <fcntl.h>
+// Fuzz target: arbitrary bytes of any length through the line reader and
+// the decoder, compared with the plain model. The input is a scratch file
+// whose read position afterwards tells how much was read: all of it where
+// there is no 0x1A, and otherwise exactly the blocks up to the one that
+// holds the first 0x1A, though a block of padding follows it, so that a
+// read after a 0x1A, which must never happen, shows. The files are emptied
+// and reused for every run.
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,35 +23,43 @@ int scratch_file() {
     return fileno(file);
 }
 
+void refill(int fd, const void* bytes, std::size_t size) {
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, bytes, size, 0) != static_cast<ssize_t>(size) ||
+        lseek(fd, 0, SEEK_SET) != 0)
+        std::abort();
+}
+
 std::string contents(int fd) {
     std::string bytes;
     char chunk[4096];
     ssize_t got;
-    for (off_t at = 0; (got = pread(fd, chunk, sizeof chunk, at)) > 0; at += got) bytes.append(chunk, got);
+    for (off_t at = 0; (got = pread(fd, chunk, sizeof chunk, at)) > 0; at += got)
+        bytes.append(chunk, static_cast<std::size_t>(got));
     return bytes;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int output = scratch_file();
-    int input[2];
-    if (size > 65536 || pipe(input) != 0 || fcntl(input[0], F_SETFL, O_NONBLOCK) != 0 ||
-        write(input[1], data, size) != static_cast<ssize_t>(size) || ftruncate(output, 0) != 0 ||
-        lseek(output, 0, SEEK_SET) != 0)
-        std::abort();
+    static int input = scratch_file(), output = scratch_file();
+    const void* end_of_text = std::memchr(data, 0x1A, size);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::size_t expected_read = size;
+    if (end_of_text) {
+        std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end_of_text) - data);
+        expected_read = (at / INPUT_BLOCK + 1) * INPUT_BLOCK;
+        bytes.append(INPUT_BLOCK, 'o');
+    }
+    refill(input, bytes.data(), bytes.size());
+    refill(output, nullptr, 0);
 
     InputStream in;
-    input_start(&in, input[0]);
+    input_start(&in, input);
     OutputStream out;
     output_start(&out, output);
     decode(&in, &out);
-    if (!output_flush(&out)) std::abort();
-    // Without a 0x1A the reader reads on until the pipe has nothing more.
-    bool ends_itself = std::memchr(data, 0x1A, size) != nullptr;
-    if (in.failed == ends_itself) std::abort();
-    close(input[0]);
-    close(input[1]);
+    if (!output_flush(&out) || in.failed) std::abort();
+    if (lseek(input, 0, SEEK_CUR) != static_cast<off_t>(expected_read)) std::abort();
 
     if (contents(output) != model::decode(data, size)) std::abort();
     return 0;

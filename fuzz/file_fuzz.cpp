@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     InputStream in;
     if (!input_open(&in, input_name.c_str())) std::abort();
-    char name_line[LINE_SIZE];
-    std::size_t stored = read_line(&in, name_line);
+    char name_line[PIECE_SIZE];
+    std::size_t stored = read_piece(&in, name_line);
     FileHandle output = file_create(output_name.c_str(), Links::Refuse);
     if (output == NO_FILE) std::abort();
     OutputStream out;

@@ -6,19 +6,20 @@
 
 namespace encoder {
 
-constexpr std::size_t LINE_LENGTH = 64;
+constexpr std::size_t LINE_LENGTH = 64;  // the width unless one is given
 constexpr std::size_t LONGEST_RUN = 78;  // the count "~"
 
 inline char character(unsigned value) { return static_cast<char>('0' + value); }
 
-// Encodes `payload` as data lines of whole tokens, at most LINE_LENGTH
-// characters each, each ended by `line_end`. Runs of two or more zero bytes
+// Encodes `payload` as data lines of whole tokens, at most `width` (four or
+// more) characters each, each ended by `line_end`. Runs of two or more zero bytes
 // become "~" tokens. A last group short of three bytes is filled with zero
 // bytes; `padding` tells how many.
-inline std::string encode(const std::string& payload, const std::string& line_end, std::size_t* padding) {
+inline std::string encode(const std::string& payload, const std::string& line_end, std::size_t* padding,
+                          std::size_t width = LINE_LENGTH) {
     std::string text, line;
     auto add = [&](const char* token, std::size_t size) {
-        if (line.size() + size > LINE_LENGTH) {
+        if (line.size() + size > width) {
             text += line;
             text += line_end;
             line.clear();

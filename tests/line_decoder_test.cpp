@@ -22,6 +22,12 @@ std::string bytes(const std::string& hex) {
 
 std::string zeros(std::size_t count) { return std::string(count, '\0'); }
 
+std::string repeat(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 struct DecoderCase {
     const char* name;
     std::string data;
@@ -60,6 +66,9 @@ const DecoderCase decoder_cases[] = {
 
     // Groups that run past the text of their piece.
     {"group_takes_lf", "B6T\n", bytes("48 69 DA")},
+    {"group_takes_lf_not_its_cr", "B6T\r\n", bytes("48 69 DA")},
+    {"tilde_takes_lf_not_its_cr", "B6TQ~\r\nB6TQ\r\n", bytes("48 69 21 48 69 21")},
+    {"group_takes_lf_and_zero_not_cr", "oooo~5AB\r\n", bytes("FF FF FF 00 00 00 00 00 45 17 50")},
     {"group_takes_lf_and_zero", "AB\n", bytes("45 17 50")},
     {"group_takes_zero_at_end_of_file", "ABC", bytes("45 24 90")},
     {"group_takes_bytes_after_zero", std::string("B6\0TQQQ\n", 8), bytes("48 54 24")},
@@ -72,6 +81,10 @@ const DecoderCase decoder_cases[] = {
      std::string(72, '\xff') + bytes("FF FF 90 FF FF FF FA 94 D0")},
     {"plain_line_cut_by_1a", "oooooooo\x1aoooo\n", std::string(6, '\xff')},
     {"plain_line_with_cr_inside", "oooo\roooo\r\n", std::string(6, '\xff')},
+    // Five lines of 96 characters and CR LF, then a line of 21, so that the
+    // first block ends between that line's CR and its LF.
+    {"block_ends_between_cr_and_lf", repeat(std::string(96, 'o') + "\r\n", 5) + std::string(20, 'o') + "B\r\nB6TQ\r\n",
+     std::string(5 * 72 + 15, '\xff') + bytes("46 94 D0 48 69 21")},
 
     // Past the zero byte the read stored, bytes read as zero, whatever
     // earlier lines left in the buffer.

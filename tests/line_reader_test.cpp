@@ -20,16 +20,16 @@ using Pieces = std::vector<std::string>;
 // and that the end, once reported, stays reported with the empty text.
 Pieces read_all(InputStream* in) {
     Pieces pieces;
-    char line[LINE_SIZE];
+    char line[PIECE_SIZE];
     std::size_t stored;
-    while ((stored = read_line(in, line)) > 0) {
-        EXPECT_LE(stored, LINE_CHARS);
+    while ((stored = read_piece(in, line)) > 0) {
+        EXPECT_LE(stored, PIECE_CHARS);
         EXPECT_EQ(line[stored], '\0');
         pieces.emplace_back(line, stored);
     }
     for (int again = 0; again < 3; ++again) {
         std::memset(line, 'x', sizeof line);
-        EXPECT_EQ(read_line(in, line), 0u);
+        EXPECT_EQ(read_piece(in, line), 0u);
         EXPECT_EQ(line[0], '\0');
     }
     return pieces;

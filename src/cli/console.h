@@ -6,7 +6,7 @@
 // control byte as "?", so that a name can't steer the terminal.
 #pragma once
 
-#include "decode/output_stream.h"
+#include "stream/output_stream.h"
 
 struct Console {
     OutputStream out;   // standard output, or standard error once standard output is taken

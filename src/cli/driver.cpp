@@ -13,7 +13,7 @@
 namespace {
 
 // Room for the name made from a name line's text.
-constexpr std::size_t NAME_SIZE = LINE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
+constexpr std::size_t NAME_SIZE = PIECE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
 
 // The output name an encoded file gives in its first line: the line's text
 // less the LF that ends it, made a name for this system, and less any
@@ -62,8 +62,8 @@ void run_quelp(int argc, char** argv) {
     keep_messages_out_of(&console, in.file);
 
     // The name line is read in every run; the decoder never sees it.
-    char name_line[LINE_SIZE];
-    read_line(&in, name_line);
+    char name_line[PIECE_SIZE];
+    read_piece(&in, name_line);
     if (in.failed) fail(&console, "Error : Cannot read input file ", input_name, "\n");
 
     // A name the user gave is used as given. A name from inside the input is

@@ -8,7 +8,14 @@
 namespace {
 
 constexpr char ZERO_RUN = '~';
-constexpr unsigned char CR = 0x0D;
+
+// A token that begins near the end of a piece's text reads up to this many
+// bytes past the piece's terminating zero byte; they read as zero bytes.
+constexpr std::size_t PIECE_GUARD = 2;
+
+// What follows a whole line's characters, as a token that runs past them
+// takes it: the LF, the piece's terminating zero byte, and zero bytes.
+constexpr char WHOLE_LINE_TAIL[] = {'\n', '\0', '\0'};
 
 // A character's value: its code minus 48, signed.
 int value(char c) { return static_cast<unsigned char>(c) - 48; }
@@ -19,9 +26,24 @@ int value(char c) { return static_cast<unsigned char>(c) - 48; }
 void decode_group(const char* group, OutputStream* out) {
     int x0 = value(group[0]), x1 = value(group[1]);
     int x2 = value(group[2]), x3 = value(group[3]);
-    output_byte(out, static_cast<unsigned char>(4 * x0 + x1 / 16));
-    output_byte(out, static_cast<unsigned char>(16 * x1 + x2 / 4));
-    output_byte(out, static_cast<unsigned char>(64 * x2 + x3));
+    unsigned char* bytes = output_room(out);
+    bytes[0] = static_cast<unsigned char>(4 * x0 + x1 / 16);
+    bytes[1] = static_cast<unsigned char>(16 * x1 + x2 / 4);
+    bytes[2] = static_cast<unsigned char>(64 * x2 + x3);
+    output_put(out, 3);
+}
+
+void decode_zero_run(char count_char, OutputStream* out) {
+    int count = value(count_char);
+    if (count <= 0) return;
+    std::size_t zeros = static_cast<std::size_t>(count);
+    if (zeros > OUTPUT_SLACK) {
+        output_zeros(out, zeros);
+        return;
+    }
+    // A fixed size is cheaper to clear than a counted one.
+    std::memset(output_room(out), 0, OUTPUT_SLACK);
+    output_put(out, zeros);
 }
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
@@ -32,7 +54,7 @@ std::uint64_t big_endian(std::uint64_t word) {
     return std::endian::native == std::endian::big ? word : __builtin_bswap64(word);
 }
 
-std::uint64_t load_eight(const void* chars) {
+std::uint64_t load_eight(const char* chars) {
     std::uint64_t word;
     std::memcpy(&word, chars, 8);
     return big_endian(word);
@@ -50,7 +72,7 @@ bool six_bit_values(std::uint64_t word, std::uint64_t* values) {
 
 // Packs the values of two groups, the first character's in the top byte,
 // into six bytes at `bytes`: the same bytes decode_group gives for them.
-// The byte after them is overwritten.
+// The two bytes after them are overwritten.
 void pack_two_groups(std::uint64_t values, unsigned char* bytes) {
     // Each pair of characters' 12 bits in 16, then each group's 24 bits in
     // the top of 32, its first byte highest.
@@ -61,95 +83,90 @@ void pack_two_groups(std::uint64_t values, unsigned char* bytes) {
     std::memcpy(bytes + 3, reinterpret_cast<unsigned char*>(&in_order) + 4, 4);
 }
 
-// The longest line decode_plain_line takes: with its CR and LF it is one
-// piece to the reader.
-constexpr std::size_t PLAIN_LINE_CHARS = 96;
-static_assert(PLAIN_LINE_CHARS + 1 < LINE_CHARS && PLAIN_LINE_CHARS + 8 <= INPUT_CARRY);
-
-// How long the line end at `chars` is: 1 for LF, 2 for CR LF, 0 if there is
-// none among the `available` bytes.
-std::size_t line_end_length(const unsigned char* chars, std::size_t available) {
-    if (available >= 1 && chars[0] == '\n') return 1;
-    if (available >= 2 && chars[0] == CR && chars[1] == '\n') return 2;
-    return 0;
+// Packs the values of one group, the first character's in the top byte,
+// into three bytes at `bytes`. The byte after them is overwritten.
+void pack_group(std::uint32_t values, unsigned char* bytes) {
+    std::uint32_t pairs = (values >> 2 & 0x0FC00FC0) | (values & 0x003F003F);
+    std::uint32_t group = (pairs >> 4 & 0x00FFF000) | (pairs & 0x00000FFF);
+    std::uint32_t in_order = std::endian::native == std::endian::big ? group << 8 : __builtin_bswap32(group << 8);
+    std::memcpy(bytes, &in_order, 4);
 }
 
-// Tells whether the last `size` bytes read can begin the rest of a plain
-// line: characters "0" to "o", perhaps ending in the CR of its line end.
-// Anything else (a 0x1A above all, after which nothing more may be read)
-// means the line is not plain.
-bool may_go_on(const unsigned char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        bool six_bit = bytes[i] >= '0' && bytes[i] <= 'o';
-        if (!six_bit && !(bytes[i] == CR && i + 1 == size)) return false;
-    }
-    return true;
+// The same test as six_bit_values, for the four characters of a group.
+bool six_bit_group(const char* chars, std::uint32_t* values) {
+    std::uint32_t word;
+    std::memcpy(&word, chars, 4);
+    if (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    *values = word - 0x01010101u * '0';
+    return (*values & 0xC0C0C0C0u) == 0;
 }
 
-// Decodes the next line straight from the reader's buffer if it is plain:
-// at most PLAIN_LINE_CHARS characters "0" to "o", in whole eights, then LF
-// or CR LF. read_line would deliver such a line as one piece, and
-// decode_piece would give the same bytes for it. Returns false, having
-// taken nothing, for any other line.
-bool decode_plain_line(InputStream* in, OutputStream* out) {
-    // The bytes go straight into the output stream, and count only once
-    // the line has proved plain.
-    static_assert(PLAIN_LINE_CHARS / 4 * 3 + 1 <= OUTPUT_SLACK);
-    unsigned char* bytes = output_room(out);
-
-    for (bool read_on = false;; read_on = true) {
-        const unsigned char* line = in->buffer + in->next;
-        std::size_t available = in->end - in->next;
-        std::size_t whole_eights = available < PLAIN_LINE_CHARS ? available & ~std::size_t{7} : PLAIN_LINE_CHARS;
-        std::size_t p = 0, n = 0;
-        std::uint64_t values;
-        while (p < whole_eights && six_bit_values(load_eight(line + p), &values)) {
-            pack_two_groups(values, bytes + n);
-            p += 8;
-            n += 6;
-        }
-        if (std::size_t end = line_end_length(line + p, available - p)) {
-            output_put(out, n);
-            in->next += p + end;
-            return true;
-        }
-        // The line may go on in the next block: carry it over, once.
-        bool cut_short = p == whole_eights && p < PLAIN_LINE_CHARS && may_go_on(line + p, available - p);
-        if (read_on || !cut_short || !input_read_on(in)) return false;
-    }
-}
-
-}  // namespace
-
-void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
-    const char* zero = static_cast<const char*>(std::memchr(piece, '\0', stored));
-    std::size_t text = zero ? static_cast<std::size_t>(zero - piece) : stored;
+// Decodes the tokens that begin among the `text` characters at `chars`. A
+// token that runs past them takes the characters that follow at `tail`.
+// Plain groups, the bulk of any encoded file, go eight characters at a
+// time straight into the stream; every other token goes by itself, and
+// then the loop looks for eight plain characters again.
+void decode_text(const char* chars, std::size_t text, const char* tail, OutputStream* out) {
+    // A piece's worth of plain groups, and the bytes the last one
+    // overwrites, fit in the stream's slack.
+    static_assert(PIECE_CHARS / 8 * 6 + 2 <= OUTPUT_SLACK);
     std::size_t p = 0;
-    for (;;) {
-        // Plain groups, the bulk of any encoded file, eight characters at a time.
+    while (p < text) {
+        unsigned char* bytes = output_room(out);
+        std::size_t n = 0;
         std::uint64_t values;
-        while (p + 8 <= text && six_bit_values(load_eight(piece + p), &values)) {
-            pack_two_groups(values, output_room(out));
-            output_put(out, 6);
+        while (p + 8 <= text && six_bit_values(load_eight(chars + p), &values)) {
+            pack_two_groups(values, bytes + n);
+            n += 6;
             p += 8;
         }
-        if (p >= text || piece[p] == '\n') break;
-        if (piece[p] == ZERO_RUN) {
-            int count = value(piece[p + 1]);
-            if (count > 0) output_zeros(out, static_cast<std::size_t>(count));
+        std::uint32_t group;
+        if (p + 4 <= text && six_bit_group(chars + p, &group)) {
+            pack_group(group, bytes + n);
+            n += 3;
+            p += 4;
+        }
+        output_put(out, n);
+        if (p >= text) break;
+        if (chars[p] == ZERO_RUN) {
+            decode_zero_run(p + 1 < text ? chars[p + 1] : tail[0], out);
             p += 2;
+        } else if (p + 4 <= text) {
+            decode_group(chars + p, out);
+            p += 4;
         } else {
-            decode_group(piece + p, out);
+            char odd_group[4];
+            std::size_t inside = text - p;
+            std::memcpy(odd_group, chars + p, inside);
+            std::memcpy(odd_group + inside, tail, 4 - inside);
+            decode_group(odd_group, out);
             p += 4;
         }
     }
 }
 
+// Decodes one piece: `stored` characters at `piece`, then a zero byte and
+// PIECE_GUARD more zero bytes. Its text ends at its first zero byte, or
+// else at its LF, which only ever comes last.
+void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
+    const char* zero = static_cast<const char*>(std::memchr(piece, '\0', stored));
+    std::size_t text = zero ? static_cast<std::size_t>(zero - piece) : stored;
+    if (!zero && piece[stored - 1] == '\n') --text;
+    decode_text(piece, text, piece + text, out);
+}
+
+}  // namespace
+
 void decode(InputStream* in, OutputStream* out) {
-    char piece[LINE_SIZE + PIECE_GUARD];
+    static_assert(sizeof WHOLE_LINE_TAIL == PIECE_GUARD + 1);
+    char piece[PIECE_SIZE + PIECE_GUARD];
     while (!out->failed) {
-        if (decode_plain_line(in, out)) continue;
-        std::size_t stored = read_line(in, piece);
+        WholeLine line;
+        if (take_whole_line(in, &line)) {
+            decode_text(line.chars, line.size, WHOLE_LINE_TAIL, out);
+            continue;
+        }
+        std::size_t stored = read_piece(in, piece);
         if (stored == 0) return;
         for (std::size_t i = 1; i <= PIECE_GUARD; ++i) piece[stored + i] = '\0';
         decode_piece(piece, stored, out);

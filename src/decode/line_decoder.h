@@ -11,17 +11,8 @@
 #include <cstddef>
 
 #include "decode/line_reader.h"
-#include "decode/output_stream.h"
+#include "stream/output_stream.h"
 
-// A token that starts near the end of a piece reads up to this many bytes
-// past the piece's terminating zero byte; they read as zero bytes.
-constexpr std::size_t PIECE_GUARD = 2;
-
-// Decodes every piece the reader delivers until the input ends, or until a
+// Decodes every line the reader delivers until the input ends, or until a
 // write to `out` fails, appending the bytes to `out`.
 void decode(InputStream* in, OutputStream* out);
-
-// Decodes one piece: `stored` characters at `piece`, then a zero byte and
-// PIECE_GUARD more zero bytes. Tokens begin only before the first zero byte
-// and the LF; a token that has begun takes whatever follows it.
-void decode_piece(const char* piece, std::size_t stored, OutputStream* out);

@@ -1,6 +1,7 @@
 // The text line reader.
 #include "decode/line_reader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,29 +12,62 @@ constexpr unsigned char END_OF_TEXT = 0x1A;
 
 bool is_control(unsigned char byte) { return byte == CR || byte == '\n' || byte == END_OF_TEXT; }
 
-// Tells whether any of the eight bytes of `word` is below 0x20, where all
-// three controls are. Plain text has no such byte but the line end.
-bool has_byte_below_blank(std::uint64_t word) {
+// What ends a whole line's characters: a control, or a zero byte, which
+// would cut a piece's text short.
+bool ends_whole_line(unsigned char byte) { return is_control(byte) || byte == '\0'; }
+
+// Marks the bytes of `word` (in memory order, the first byte the lowest)
+// that are below 0x20, where the three controls and the zero byte are:
+// the lowest marked byte is the first such byte, and bytes above it may be
+// marked wrongly. Plain text has no such byte but the line end.
+std::uint64_t below_blank(std::uint64_t word) {
     constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
-    return ((word - EVERY_BYTE * 0x20) & ~word & EVERY_BYTE * 0x80) != 0;
+    return (word - EVERY_BYTE * 0x20) & ~word & EVERY_BYTE * 0x80;
 }
 
-// Where the first CR, LF or 0x1A stands among `size` bytes, or `size` if
-// none does. Skips eight bytes at a time where none can be.
-std::size_t find_control(const unsigned char* bytes, std::size_t size) {
+std::uint64_t load_little_endian(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
+}
+
+// Where the first byte that `stops` stands among `size` bytes, or `size` if
+// none does. `stops` holds only for bytes below 0x20: the search jumps from
+// one such byte to the next, eight bytes at a time.
+template <bool (*stops)(unsigned char)>
+std::size_t find_first(const unsigned char* bytes, std::size_t size) {
     std::size_t i = 0;
     while (i + 8 <= size) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (!has_byte_below_blank(word)) {
+        std::uint64_t marks = below_blank(load_little_endian(bytes + i));
+        if (marks == 0) {
             i += 8;
             continue;
         }
-        for (std::size_t end = i + 8; i < end; ++i)
-            if (is_control(bytes[i])) return i;
+        i += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        if (stops(bytes[i])) return i;
+        ++i;
     }
-    while (i < size && !is_control(bytes[i])) ++i;
+    while (i < size && !stops(bytes[i])) ++i;
     return i;
+}
+
+// Moves the unread bytes, at most INPUT_CARRY of them, to just before the
+// block, and reads the next block after them. Returns false, keeping the
+// unread bytes, once the input has ended.
+bool read_on(InputStream* in) {
+    if (in->ended) return false;
+    std::size_t unread = in->end - in->next;
+    std::memmove(in->buffer + INPUT_CARRY - unread, in->buffer + in->next, unread);
+    in->next = INPUT_CARRY - unread;
+    in->end = INPUT_CARRY;
+    long got = file_read(in->file, in->buffer + INPUT_CARRY, INPUT_BLOCK);
+    if (got <= 0) {
+        in->ended = true;
+        in->failed = got < 0;
+        return false;
+    }
+    in->end += static_cast<std::size_t>(got);
+    return true;
 }
 
 }  // namespace
@@ -53,40 +87,24 @@ void input_start(InputStream* in, FileHandle file) {
     in->end = INPUT_CARRY;
 }
 
-bool input_read_on(InputStream* in) {
-    if (in->ended) return false;
-    std::size_t unread = in->end - in->next;
-    std::memmove(in->buffer + INPUT_CARRY - unread, in->buffer + in->next, unread);
-    in->next = INPUT_CARRY - unread;
-    in->end = INPUT_CARRY;
-    long got = file_read(in->file, in->buffer + INPUT_CARRY, INPUT_BLOCK);
-    if (got <= 0) {
-        in->ended = true;
-        in->failed = got < 0;
-        return false;
-    }
-    in->end += static_cast<std::size_t>(got);
-    return true;
-}
-
 // Copies the plain bytes between controls in runs, so that each byte is
 // looked at once and copied once.
-std::size_t read_line(InputStream* in, char* line) {
+std::size_t read_piece(InputStream* in, char* piece) {
     std::size_t stored = 0;
-    while (stored < LINE_CHARS) {
-        if (in->next == in->end && !input_read_on(in)) break;
+    while (stored < PIECE_CHARS) {
+        if (in->next == in->end && !read_on(in)) break;
         const unsigned char* from = in->buffer + in->next;
         std::size_t span = in->end - in->next;
-        if (span > LINE_CHARS - stored) span = LINE_CHARS - stored;
-        std::size_t plain = find_control(from, span);
-        std::memcpy(line + stored, from, plain);
+        if (span > PIECE_CHARS - stored) span = PIECE_CHARS - stored;
+        std::size_t plain = find_first<is_control>(from, span);
+        std::memcpy(piece + stored, from, plain);
         stored += plain;
         in->next += plain;
         if (plain == span) continue;
 
         unsigned char control = in->buffer[in->next++];
         if (control == '\n') {
-            line[stored++] = '\n';
+            piece[stored++] = '\n';
             break;
         }
         if (control == END_OF_TEXT) {
@@ -96,6 +114,30 @@ std::size_t read_line(InputStream* in, char* line) {
         }
         // A CR is dropped wherever it stands.
     }
-    line[stored] = '\0';
+    piece[stored] = '\0';
     return stored;
+}
+
+// A line that runs past the bytes read so far is carried over to the next
+// block, but only while every byte of it so far is an ordinary character
+// (or a last CR): after a 0x1A nothing more may be read.
+bool take_whole_line(InputStream* in, WholeLine* line) {
+    constexpr std::size_t LONGEST = WHOLE_LINE_CHARS + 2;  // the characters, CR and LF
+    for (;;) {
+        const unsigned char* from = in->buffer + in->next;
+        std::size_t available = in->end - in->next;
+        std::size_t span = available < LONGEST ? available : LONGEST;
+        std::size_t size = find_first<ends_whole_line>(from, span);
+        std::size_t end = size;
+        if (end < span && from[end] == CR) ++end;
+        if (end < span && from[end] == '\n') {
+            if (size > WHOLE_LINE_CHARS) return false;
+            line->chars = reinterpret_cast<const char*>(from);
+            line->size = size;
+            in->next += end + 1;
+            return true;
+        }
+        bool may_go_on = end == available && available < LONGEST;
+        if (!may_go_on || !read_on(in)) return false;
+    }
 }

@@ -1,5 +1,5 @@
 // The buffered output stream.
-#include "decode/output_stream.h"
+#include "stream/output_stream.h"
 
 #include <cstring>
 

@@ -1,0 +1,115 @@
+// The decoder against the plain model of the format (the one the fuzz
+// targets use), on every build: over the fuzz seeds, and over generated
+// files of every line width from 0 to 200, LF and CR LF, laid so that a
+// block of the input ends at each place in and around a line's end.
+#include "../fuzz/model.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "decode/line_decoder.h"
+#include "scratch.h"
+
+namespace {
+
+// Decodes `data` as data lines from their first byte, reading it from an
+// unnamed scratch file.
+std::string decoded_from_scratch(const std::string& data) {
+    std::FILE* input = std::tmpfile();
+    std::FILE* output = std::tmpfile();
+    if (!input || !output) std::abort();
+    EXPECT_EQ(pwrite(fileno(input), data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+    InputStream in;
+    input_start(&in, fileno(input));
+    OutputStream out;
+    output_start(&out, fileno(output));
+    decode(&in, &out);
+    EXPECT_TRUE(output_flush(&out));
+    EXPECT_FALSE(in.failed);
+    std::string bytes;
+    char chunk[4096];
+    ssize_t got;
+    for (off_t at = 0; (got = pread(fileno(output), chunk, sizeof chunk, at)) > 0; at += got)
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    std::fclose(input);
+    std::fclose(output);
+    return bytes;
+}
+
+std::string model_of(const std::string& data) {
+    return model::decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+}
+
+TEST(Model, AgreesOnTheFuzzSeeds) {
+    std::size_t seeds = 0;
+    for (const auto& entry : fs::directory_iterator(QUELP_FUZZ_SEEDS)) {
+        std::string data = read_file(entry.path());
+        EXPECT_EQ(decoded_from_scratch(data), model_of(data)) << entry.path().filename();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0u);
+}
+
+enum class Content { Groups, ZeroRuns, AnyBytes };
+
+// One line of `width` characters, without its line end. Groups of "0" to
+// "o"; or those with zero runs among them; or any bytes at all, CR, 0x1A
+// and zero bytes now and then included. An odd width leaves a short last
+// token.
+std::string line_of(std::size_t width, Content content, std::mt19937* random) {
+    std::string line;
+    while (line.size() < width) {
+        unsigned draw = static_cast<unsigned>((*random)());
+        if (content == Content::AnyBytes) {
+            unsigned char byte = static_cast<unsigned char>(draw >> 8);
+            bool rare = byte == '\r' || byte == 0x1A || byte == '\n' || byte == '\0';
+            if (rare && draw % 16 != 0) byte = static_cast<unsigned char>('0' + draw % 64);
+            line += static_cast<char>(byte);
+        } else if (content == Content::ZeroRuns && draw % 4 == 0) {
+            line += '~';
+            line += static_cast<char>('0' + (draw >> 4) % 79);  // "~" itself included
+        } else {
+            for (int i = 0; i < 4; ++i) line += static_cast<char>('0' + (draw >> (6 * i)) % 64);
+        }
+    }
+    line.resize(width);
+    return line;
+}
+
+struct Shape {
+    std::size_t width;
+    const char* line_end;
+    Content content;
+};
+
+// Files of lines of one width, led by a line that shifts them, so that the
+// first block ends `before_end` bytes before the end of a line's LF: on
+// the LF, between a CR and its LF, on the line's last characters.
+TEST(Model, AgreesAroundBlockEndsForEveryWidth) {
+    std::mt19937 random(9);
+    for (std::size_t width = 0; width <= 200; ++width) {
+        for (const char* line_end : {"\n", "\r\n"}) {
+            for (Content content : {Content::Groups, Content::ZeroRuns, Content::AnyBytes}) {
+                std::size_t line_size = width + std::char_traits<char>::length(line_end);
+                for (std::size_t before_end = 0; before_end < 5; ++before_end) {
+                    // The lines after the leading one start at `lead`.
+                    std::size_t lead = (INPUT_BLOCK + before_end) % line_size;
+                    if (lead == 0) lead = line_size;
+                    std::string data = std::string(lead - 1, 'o') + "\n";
+                    while (data.size() < 3 * INPUT_BLOCK) data += line_of(width, content, &random) + line_end;
+                    SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") +
+                                 " content " + std::to_string(static_cast<int>(content)) + " block ends " +
+                                 std::to_string(before_end) + " before a line's end");
+                    ASSERT_EQ(decoded_from_scratch(data), model_of(data));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
