@@ -40,7 +40,8 @@ std::string scratch_name(const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::string input_name = scratch_name(SCRATCH_NAMES[0]), output_name = scratch_name(SCRATCH_NAMES[1]);
-    std::ofstream(input_name, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+    std::ofstream(input_name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     InputStream in;
     if (!input_open(&in, input_name.c_str())) std::abort();

@@ -98,7 +98,7 @@ class DecoderTable : public testing::TestWithParam<DecoderCase> {};
 TEST_P(DecoderTable, AppendsBytes) { EXPECT_EQ(decoded(GetParam().data), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DecoderTable, testing::ValuesIn(decoder_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LineDecoder, StopsWhenOutputFails) {
     ScratchDir dir;

@@ -102,7 +102,7 @@ class ReaderTable : public testing::TestWithParam<ReaderCase> {};
 TEST_P(ReaderTable, DeliversPieces) { EXPECT_EQ(pieces_of(GetParam().bytes), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ReaderTable, testing::ValuesIn(reader_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LineReader, FailedReadEndsInputAndIsReported) {
     ScratchDir dir;

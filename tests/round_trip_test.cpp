@@ -64,8 +64,8 @@ TEST_P(RoundTrip, GivesTheBytesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Payloads, RoundTrip,
                          testing::Combine(testing::ValuesIn(payloads), testing::ValuesIn(framings)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
                          });
 
 }  // namespace
