@@ -395,6 +395,89 @@ TEST_P(EncodeFailures, AreReported) {
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeFailures, testing::ValuesIn(failure_cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The name line holds a name as DOS reads it: on Windows in the OEM code
+// page (437 under the tests' Wine), elsewhere as the bytes given. The checks
+// judge those bytes, and quelp, reading the line back, makes the file under
+// the name given. A name is given with -n, or as the input's own name.
+struct NameLineCase {
+    const char* name;
+    std::string given;
+    bool as_input;
+    struct Expected {
+        std::string line;  // empty: the name is refused
+        std::string err;
+    } posix, windows;
+};
+
+void PrintTo(const NameLineCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string E_ACUTE = "\xc3\xa9";  // "é" in UTF-8; 0x82 in code page 437
+const std::string CAFE = "caf" + E_ACUTE + ".txt";
+const std::string JAPAN = "\xe6\x97\xa5\xe6\x9c\xac.txt";        // "日本.txt": no code page 437 character
+const std::string A_MACRON = "\xc4\x80" + std::string("b.txt");  // "Āb.txt": 437 has only a look-alike "A"
+std::string e_acutes(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += E_ACUTE;
+    return text;
+}
+const std::string E_ACUTES_98 = e_acutes(98);
+const std::string E_ACUTES_6 = e_acutes(6) + ".txt";
+
+const NameLineCase name_line_cases[] = {
+    {"accented", CAFE, false, {CAFE, ""}, {"caf\x82.txt", ""}},
+    {"accented_input", CAFE, true, {CAFE, ""}, {"caf\x82.txt", ""}},
+    {"outside_oem_code_page",
+     JAPAN,
+     false,
+     {JAPAN, ""},
+     {"", "quelp-encode: " + JAPAN + ": the name holds a character the OEM code page lacks\n"}},
+    {"outside_oem_code_page_input",
+     JAPAN,
+     true,
+     {JAPAN, ""},
+     {"", "quelp-encode: " + JAPAN + ": the name holds a character the OEM code page lacks\n"}},
+    {"only_a_look_alike",
+     A_MACRON,
+     false,
+     {A_MACRON, ""},
+     {"", "quelp-encode: " + A_MACRON + ": the name holds a character the OEM code page lacks\n"}},
+    // 196 bytes of UTF-8, 98 in the OEM code page.
+    {"long_in_utf8_only",
+     E_ACUTES_98,
+     false,
+     {"", "quelp-encode: " + E_ACUTES_98 + ": the name is longer than 98 bytes\n"},
+     {std::string(98, '\x82'), "quelp-encode: warning: " + E_ACUTES_98 + ": not an 8.3 name, which DOS needs\n"}},
+    // A stem of 12 bytes of UTF-8, 6 in the OEM code page.
+    {"8_3_in_oem_code_page_only",
+     E_ACUTES_6,
+     false,
+     {E_ACUTES_6, "quelp-encode: warning: " + E_ACUTES_6 + ": not an 8.3 name, which DOS needs\n"},
+     {std::string(6, '\x82') + ".txt", ""}},
+};
+
+class EncodeNameLines : public testing::TestWithParam<NameLineCase> {};
+
+TEST_P(EncodeNameLines, AreWrittenAsDosReadsThem) {
+    const NameLineCase& c = GetParam();
+    const NameLineCase::Expected& wanted = testing_windows_build() ? c.windows : c.posix;
+    Outcome encoded = c.as_input ? run_encoder({"--lf", c.given}, {{c.given, DATA}})
+                                 : run_encoder({"--lf", "-n", c.given, "in.bin"}, {{"in.bin", DATA}});
+    EXPECT_EQ(encoded.err, as_written(wanted.err));
+    if (wanted.line.empty()) {
+        EXPECT_EQ(encoded.status, 1);
+        EXPECT_EQ(encoded.out, "");
+        return;
+    }
+    EXPECT_EQ(encoded.status, 0);
+    ASSERT_EQ(encoded.out, wanted.line + "\nB6TQ\n");
+    Outcome decoded = run_program({.args = {"in.txt"}, .files = {{"in.txt", encoded.out}}});
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(decoded.left, (Folder{{"in.txt", encoded.out}, {c.given, DATA}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncodeNameLines, testing::ValuesIn(name_line_cases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // A closed standard stream is not an empty one: the text would be lost
 // unseen, or nothing encoded as if it were the input.
 TEST(EncodeClosedStreams, AreFailures) {

@@ -9,6 +9,7 @@
 #include "encode_cli/driver.h"
 
 #include <cstring>
+#include <string>
 
 #include "encode/encoder.h"
 #include "encode_cli/messages.h"
@@ -131,11 +132,17 @@ void tell_padding(const Files* files, int padding, bool whole) {
     message_send(&message);
 }
 
-// Refuses a name line that quelp could not deliver as it is, and warns
-// about one that DOS could not create.
-void check_name(const char* name) {
-    if (const char* reason = undeliverable(name)) fail_on(name, reason);
-    if (const char* reason = not_for_dos(name)) warn_on(name, reason);
+// The name line's text: `name` as DOS reads it, which is what the checks
+// judge, since those bytes are what a decoder sees. Refuses a name that has
+// no such text or that quelp could not deliver as it is, and warns about
+// one that DOS could not create. Messages show the name as it was given.
+std::string name_line_text(const char* name) {
+    std::string text(std::strlen(name) + 1, '\0');
+    if (!dos_text_from_name(name, text.data())) fail_on(name, "the name holds a character the OEM code page lacks");
+    text.resize(std::strlen(text.c_str()));
+    if (const char* reason = undeliverable(text.c_str())) fail_on(name, reason);
+    if (const char* reason = not_for_dos(text.c_str())) warn_on(name, reason);
+    return text;
 }
 
 }  // namespace
@@ -146,7 +153,8 @@ void run_quelp_encode(int argc, char** argv) {
     Options options = read_options(argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     if (from_stream && !options.name) fail_usage("a name line is needed when reading standard input: use -n NAME");
-    if (options.name) check_name(options.name);
+    std::string name_line;
+    if (options.name) name_line = name_line_text(options.name);
 
     Files files;
     files.input_name = from_stream ? "standard input" : options.input;
@@ -155,8 +163,7 @@ void run_quelp_encode(int argc, char** argv) {
     // A closed standard stream, which the null device stands in for, is not
     // an empty one: reading it, or writing the text into it, fails.
     if (file_is_stand_in(files.input)) fail_on(files.input_name, "read error");
-    const char* name = options.name ? options.name : base_name(options.input);
-    if (!options.name) check_name(name);
+    if (!options.name) name_line = name_line_text(base_name(options.input));
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
     if (to_file) {
         files.output_name = options.output;
@@ -175,7 +182,7 @@ void run_quelp_encode(int argc, char** argv) {
     }
 
     const char* line_end = options.lf ? "\n" : "\r\n";
-    write_text(&files, name, std::strlen(name));
+    write_text(&files, name_line.data(), name_line.size());
     write_text(&files, line_end, std::strlen(line_end));
 
     static Buffers buffers;  // too big for the stack

@@ -32,6 +32,15 @@ constexpr std::size_t NAME_BYTES_PER_DOS_BYTE = 3;
 // is, since file names there are bytes.
 void name_from_dos_text(const char* text, char* name);
 
+// The way back: turns `name`, a name as the functions below take it, into
+// the text a DOS program reads it from, in `text` (room for as many bytes
+// as `name` has, and a zero byte), so that name_from_dos_text gives `name`
+// again. On Windows that is the name in the OEM code page; elsewhere the
+// bytes as they are. Returns false if the name holds a character that code
+// page lacks: no look-alike or "?" stands in for it, since that would name
+// another file.
+bool dos_text_from_name(const char* name, char* text);
+
 // The most bytes that show one character of a name on the console.
 constexpr std::size_t SHOWN_CHAR_MAX = 8;
 

@@ -368,6 +368,11 @@ void process_exit(int status) { std::exit(status); }
 
 void name_from_dos_text(const char* text, char* name) { std::strcpy(name, text); }
 
+bool dos_text_from_name(const char* name, char* text) {
+    std::strcpy(text, name);
+    return true;
+}
+
 std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
     shown[0] = name[0];
     *shown_count = 1;

@@ -224,6 +224,30 @@ void name_from_dos_text(const char* text, char* name) {
     std::memcpy(name, utf8.c_str(), utf8.size() + 1);
 }
 
+bool dos_text_from_name(const char* name, char* text) {
+    std::wstring utf16 = utf16_from_utf8(name);
+    // Where the OEM code page is UTF-8 itself, only a lone surrogate has no
+    // place in it; that code page takes neither the best-fit flag nor the
+    // question whether the default character was used.
+    bool utf8 = GetOEMCP() == CP_UTF8;
+    DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL used_default = FALSE;
+    BOOL* asked = utf8 ? nullptr : &used_default;
+    int length = WideCharToMultiByte(CP_OEMCP, flags, utf16.c_str(), -1, nullptr, 0, nullptr, asked);
+    if (length <= 0 || used_default) return false;
+    std::string oem(static_cast<std::size_t>(length), '\0');
+    if (WideCharToMultiByte(CP_OEMCP, flags, utf16.c_str(), -1, oem.data(), length, nullptr, asked) != length ||
+        used_default)
+        return false;
+    // A character takes no more bytes in an OEM code page than in UTF-8, so
+    // this holds for every name the program is given; a name that is not
+    // UTF-8 at all could come out longer, and is refused.
+    std::size_t size = std::strlen(oem.c_str());
+    if (size > std::strlen(name)) return false;
+    std::memcpy(text, oem.c_str(), size + 1);
+    return true;
+}
+
 std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
     wchar_t units[2];
     int unit_count;
