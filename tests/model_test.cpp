@@ -112,4 +112,28 @@ TEST(Model, AgreesAroundBlockEndsForEveryWidth) {
     }
 }
 
+// A plain line with one other byte in it, at every place: the bytes just
+// outside "0" to "o", bytes with the top bit set, the controls and the
+// zero byte, and the other bytes below a blank. The line's characters are
+// taken many at a time, so the odd byte stands at each place in such a
+// step, and in the last one, which may overlap the step before.
+TEST(Model, AgreesWithOneOddByteAnywhereInAPlainLine) {
+    const unsigned char odd_bytes[] = {'/', 'p', '~', ' ', 0x7F, 0x80, 0xAF, 0xEF, 0xFF, '\t', '\r', 0x1A, 0x00, 0x1F};
+    std::mt19937 random(16);
+    for (std::size_t width : {15u, 16u, 17u, 40u, 76u, 98u, 99u}) {
+        for (const char* line_end : {"\n", "\r\n"}) {
+            for (std::size_t at = 0; at < width; ++at) {
+                for (unsigned char odd : odd_bytes) {
+                    std::string line = line_of(width, Content::Groups, &random);
+                    line[at] = static_cast<char>(odd);
+                    std::string data = line + line_end + line_of(64, Content::Groups, &random) + line_end;
+                    SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") +
+                                 " byte " + std::to_string(odd) + " at " + std::to_string(at));
+                    ASSERT_EQ(decoded_from_scratch(data), model_of(data));
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decode/wide_steps.h"
+
 namespace {
 
 constexpr char ZERO_RUN = '~';
@@ -103,17 +105,23 @@ bool six_bit_group(const char* chars, std::uint32_t* values) {
 
 // Decodes the tokens that begin among the `text` characters at `chars`. A
 // token that runs past them takes the characters that follow at `tail`.
-// Plain groups, the bulk of any encoded file, go eight characters at a
-// time straight into the stream; every other token goes by itself, and
-// then the loop looks for eight plain characters again.
-void decode_text(const char* chars, std::size_t text, const char* tail, OutputStream* out) {
-    // A piece's worth of plain groups, and the bytes the last one
+// Plain groups, the bulk of any encoded file, go sixteen characters at a
+// time where `wide` says the CPU can, then eight, straight into the
+// stream; every other token goes by itself, and then the loop looks for
+// plain characters again.
+void decode_text(const char* chars, std::size_t text, const char* tail, bool wide, OutputStream* out) {
+    // A piece's worth of plain groups, and the bytes the last step
     // overwrites, fit in the stream's slack.
-    static_assert(PIECE_CHARS / 8 * 6 + 2 <= OUTPUT_SLACK);
+    static_assert(PIECE_CHARS / 4 * 3 + 4 <= OUTPUT_SLACK);
     std::size_t p = 0;
     while (p < text) {
         unsigned char* bytes = output_room(out);
         std::size_t n = 0;
+        if (wide) {
+            std::size_t taken = decode_wide_groups(chars + p, text - p, bytes);
+            p += taken;
+            n = taken / 4 * 3;
+        }
         std::uint64_t values;
         while (p + 8 <= text && six_bit_values(load_eight(chars + p), &values)) {
             pack_two_groups(values, bytes + n);
@@ -148,11 +156,11 @@ void decode_text(const char* chars, std::size_t text, const char* tail, OutputSt
 // Decodes one piece: `stored` characters at `piece`, then a zero byte and
 // PIECE_GUARD more zero bytes. Its text ends at its first zero byte, or
 // else at its LF, which only ever comes last.
-void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
+void decode_piece(const char* piece, std::size_t stored, bool wide, OutputStream* out) {
     const char* zero = static_cast<const char*>(std::memchr(piece, '\0', stored));
     std::size_t text = zero ? static_cast<std::size_t>(zero - piece) : stored;
     if (!zero && piece[stored - 1] == '\n') --text;
-    decode_text(piece, text, piece + text, out);
+    decode_text(piece, text, piece + text, wide, out);
 }
 
 }  // namespace
@@ -160,15 +168,16 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
 void decode(InputStream* in, OutputStream* out) {
     static_assert(sizeof WHOLE_LINE_TAIL == PIECE_GUARD + 1);
     char piece[PIECE_SIZE + PIECE_GUARD];
+    bool wide = wide_groups_available();
     while (!out->failed) {
         WholeLine line;
         if (take_whole_line(in, &line)) {
-            decode_text(line.chars, line.size, WHOLE_LINE_TAIL, out);
+            decode_text(line.chars, line.size, WHOLE_LINE_TAIL, wide, out);
             continue;
         }
         std::size_t stored = read_piece(in, piece);
         if (stored == 0) return;
         for (std::size_t i = 1; i <= PIECE_GUARD; ++i) piece[stored + i] = '\0';
-        decode_piece(piece, stored, out);
+        decode_piece(piece, stored, wide, out);
     }
 }

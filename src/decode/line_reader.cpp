@@ -1,9 +1,9 @@
 // The text line reader.
 #include "decode/line_reader.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
+
+#include "decode/wide_steps.h"
 
 namespace {
 
@@ -16,38 +16,16 @@ bool is_control(unsigned char byte) { return byte == CR || byte == '\n' || byte 
 // would cut a piece's text short.
 bool ends_whole_line(unsigned char byte) { return is_control(byte) || byte == '\0'; }
 
-// Marks the bytes of `word` (in memory order, the first byte the lowest)
-// that are below 0x20, where the three controls and the zero byte are:
-// the lowest marked byte is the first such byte, and bytes above it may be
-// marked wrongly. Plain text has no such byte but the line end.
-std::uint64_t below_blank(std::uint64_t word) {
-    constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
-    return (word - EVERY_BYTE * 0x20) & ~word & EVERY_BYTE * 0x80;
-}
-
-std::uint64_t load_little_endian(const unsigned char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
-}
-
 // Where the first byte that `stops` stands among `size` bytes, or `size` if
 // none does. `stops` holds only for bytes below 0x20: the search jumps from
-// one such byte to the next, eight bytes at a time.
+// one such byte to the next.
 template <bool (*stops)(unsigned char)>
 std::size_t find_first(const unsigned char* bytes, std::size_t size) {
-    std::size_t i = 0;
-    while (i + 8 <= size) {
-        std::uint64_t marks = below_blank(load_little_endian(bytes + i));
-        if (marks == 0) {
-            i += 8;
-            continue;
-        }
-        i += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-        if (stops(bytes[i])) return i;
+    std::size_t i = find_below_blank(bytes, size);
+    while (i < size && !stops(bytes[i])) {
         ++i;
+        i += find_below_blank(bytes + i, size - i);
     }
-    while (i < size && !stops(bytes[i])) ++i;
     return i;
 }
 

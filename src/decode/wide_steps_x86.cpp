@@ -1,0 +1,60 @@
+// The decoder's wide steps for x86-64: sixteen bytes at a time. SSE2 is
+// in every x86-64 CPU; the group step needs SSSE3, which is looked for
+// when the program runs, so that one build serves every x86-64 CPU.
+#include <immintrin.h>
+
+#include <bit>
+
+#include "decode/wide_steps.h"
+
+namespace {
+
+// A mark (one bit, in memory order) for each of the sixteen bytes at
+// `bytes` that is below 0x20.
+unsigned below_blank_marks(const unsigned char* bytes) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i low = _mm_min_epu8(chunk, _mm_set1_epi8(0x1F));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, chunk)));
+}
+
+}  // namespace
+
+std::size_t find_below_blank(const unsigned char* bytes, std::size_t size) {
+    if (size < 16) {
+        std::size_t i = 0;
+        while (i < size && bytes[i] >= 0x20) ++i;
+        return i;
+    }
+    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+        unsigned marks = below_blank_marks(bytes + i);
+        if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+    // The last sixteen, which overlap bytes already found plain.
+    unsigned marks = below_blank_marks(bytes + size - 16);
+    return marks != 0 ? size - 16 + static_cast<std::size_t>(std::countr_zero(marks)) : size;
+}
+
+bool wide_groups_available() { return __builtin_cpu_supports("ssse3"); }
+
+// Each character's value is its code minus 48; all sixteen are in 0 to 63
+// when no value has either of its top two bits set. Then each pair of
+// values is multiplied into 12 bits, each pair of those into a group's 24
+// bits, and the groups' bytes are put in order, first byte first.
+__attribute__((target("ssse3"))) std::size_t decode_wide_groups(const char* chars, std::size_t size,
+                                                                unsigned char* bytes) {
+    const __m128i zero_char = _mm_set1_epi8('0');
+    const __m128i pair_weights = _mm_set1_epi32(0x01400140);   // 64 for the first of each pair, 1 for the second
+    const __m128i group_weights = _mm_set1_epi32(0x00011000);  // 4096 for the first pair, 1 for the second
+    const __m128i in_order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    std::size_t taken = 0;
+    for (; taken + 16 <= size; taken += 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + taken));
+        __m128i values = _mm_sub_epi8(chunk, zero_char);
+        if (_mm_movemask_epi8(_mm_or_si128(values, _mm_add_epi8(values, values))) != 0) break;
+        __m128i pairs = _mm_maddubs_epi16(values, pair_weights);
+        __m128i groups = _mm_madd_epi16(pairs, group_weights);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(groups, in_order));
+        bytes += 12;
+    }
+    return taken;
+}
