@@ -36,25 +36,36 @@ std::size_t find_below_blank(const unsigned char* bytes, std::size_t size) {
 
 bool wide_groups_available() { return __builtin_cpu_supports("ssse3"); }
 
-// Each character's value is its code minus 48; all sixteen are in 0 to 63
-// when no value has either of its top two bits set. Then each pair of
-// values is multiplied into 12 bits, each pair of those into a group's 24
-// bits, and the groups' bytes are put in order, first byte first.
+namespace {
+
+// Sixteen characters' bytes at `bytes`, if all sixteen lie in "0" to "o",
+// and four more bytes after them overwritten. Each character's value is its
+// code minus 48; all sixteen are in 0 to 63 when no value has either of its
+// top two bits set. Then each pair of values is multiplied into 12 bits,
+// each pair of those into a group's 24 bits, and the groups' bytes are put
+// in order, first byte first.
+__attribute__((target("ssse3"))) bool decode_sixteen(const char* chars, unsigned char* bytes) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+    __m128i values = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
+    if (_mm_movemask_epi8(_mm_or_si128(values, _mm_add_epi8(values, values))) != 0) return false;
+    __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));  // 64 × the first of a pair + the second
+    __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));     // 4096 × the first pair + the second
+    __m128i in_order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(groups, in_order));
+    return true;
+}
+
+}  // namespace
+
+// Whole groups left over after the steps of sixteen are taken by one more
+// step over the last sixteen characters, which puts again the bytes of
+// those it shares with the step before.
 __attribute__((target("ssse3"))) std::size_t decode_wide_groups(const char* chars, std::size_t size,
                                                                 unsigned char* bytes) {
-    const __m128i zero_char = _mm_set1_epi8('0');
-    const __m128i pair_weights = _mm_set1_epi32(0x01400140);   // 64 for the first of each pair, 1 for the second
-    const __m128i group_weights = _mm_set1_epi32(0x00011000);  // 4096 for the first pair, 1 for the second
-    const __m128i in_order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
     std::size_t taken = 0;
-    for (; taken + 16 <= size; taken += 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + taken));
-        __m128i values = _mm_sub_epi8(chunk, zero_char);
-        if (_mm_movemask_epi8(_mm_or_si128(values, _mm_add_epi8(values, values))) != 0) break;
-        __m128i pairs = _mm_maddubs_epi16(values, pair_weights);
-        __m128i groups = _mm_madd_epi16(pairs, group_weights);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(groups, in_order));
-        bytes += 12;
-    }
-    return taken;
+    for (unsigned char* at = bytes; taken + 16 <= size && decode_sixteen(chars + taken, at); at += 12) taken += 16;
+    std::size_t left = size - taken;
+    if (taken == 0 || left == 0 || left >= 16 || left % 4 != 0) return taken;
+    std::size_t last = taken + left - 16;
+    return decode_sixteen(chars + last, bytes + last / 4 * 3) ? taken + left : taken;
 }
