@@ -114,6 +114,12 @@ void decode_text(const char* chars, std::size_t text, const char* tail, bool wid
     // overwrites, fit in the stream's slack.
     static_assert(PIECE_CHARS / 4 * 3 + 4 <= OUTPUT_SLACK);
     std::size_t p = 0;
+    if (wide) {
+        // Most lines are plain groups to the end.
+        p = decode_wide_groups(chars, text, output_room(out));
+        output_put(out, p / 4 * 3);
+        if (p == text) return;
+    }
     while (p < text) {
         unsigned char* bytes = output_room(out);
         std::size_t n = 0;
