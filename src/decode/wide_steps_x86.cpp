@@ -25,7 +25,12 @@ std::size_t find_below_blank(const unsigned char* bytes, std::size_t size) {
         while (i < size && bytes[i] >= 0x20) ++i;
         return i;
     }
-    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        unsigned marks = below_blank_marks(bytes + i) | below_blank_marks(bytes + i + 16) << 16;
+        if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+    if (i + 16 <= size) {
         unsigned marks = below_blank_marks(bytes + i);
         if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
     }
