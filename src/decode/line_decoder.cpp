@@ -112,7 +112,7 @@ bool six_bit_group(const char* chars, std::uint32_t* values) {
 void decode_text(const char* chars, std::size_t text, const char* tail, bool wide, OutputStream* out) {
     // A piece's worth of plain groups, and the bytes the last step
     // overwrites, fit in the stream's slack.
-    static_assert(PIECE_CHARS / 4 * 3 + 4 <= OUTPUT_SLACK);
+    static_assert(PIECE_CHARS / 4 * 3 + 16 <= OUTPUT_SLACK);
     std::size_t p = 0;
     if (wide) {
         // Most lines are plain groups to the end.

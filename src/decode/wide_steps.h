@@ -12,9 +12,9 @@ std::size_t find_below_blank(const unsigned char* bytes, std::size_t size);
 // Whether decode_wide_groups does anything on this CPU. Asked once.
 bool wide_groups_available();
 
-// Decodes the characters at `chars` as plain groups, sixteen at a time,
-// while all sixteen lie in "0" to "o", taking at most `size` of them. Puts
-// the bytes at `bytes`, and may overwrite the four after them. Returns how
-// many characters it took: a multiple of four, and always 0 where
-// wide_groups_available says false.
+// Decodes the characters at `chars` as plain groups while they lie in "0"
+// to "o", sixteen at a time and then the whole groups left, taking at most
+// `size` of them. Puts the bytes at `bytes`, and may overwrite up to
+// thirteen bytes after them. Returns how many characters it took: a
+// multiple of four, and always 0 where wide_groups_available says false.
 std::size_t decode_wide_groups(const char* chars, std::size_t size, unsigned char* bytes);
