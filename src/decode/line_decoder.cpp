@@ -115,7 +115,8 @@ void decode_text(const char* chars, std::size_t text, const char* tail, bool wid
     static_assert(PIECE_CHARS / 4 * 3 + 16 <= OUTPUT_SLACK);
     std::size_t p = 0;
     if (wide) {
-        // Most lines are plain groups to the end.
+        // Most lines are plain groups to the end, and end here; the loop's
+        // own steps cost more per line than this one call.
         p = decode_wide_groups(chars, text, output_room(out));
         output_put(out, p / 4 * 3);
         if (p == text) return;
