@@ -167,10 +167,13 @@ void run_quelp_encode(int argc, char** argv) {
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
     if (to_file) {
         files.output_name = options.output;
-        if (file_is_same(files.input, options.output)) fail_on(files.output_name, "is the input file");
-        files.output = file_create(options.output, Links::Follow);
+        // Judged once open, and only then emptied, so that a name swapped
+        // for the input meanwhile can't empty it.
+        files.output = file_open_write(options.output, Links::Follow);
         if (files.output == NO_FILE) fail_on(files.output_name, "cannot create");
+        if (files_are_same(files.input, files.output)) fail_on(files.output_name, "is the input file");
         if (file_is_stand_in(files.output)) fail_on(files.output_name, "write error");
+        if (!file_empty(files.output)) fail_on(files.output_name, "cannot create");
     } else {
         // Appended to its own input, the text would never see the input end.
         // A terminal open as both is two streams, not one file.
