@@ -120,7 +120,7 @@ TEST(Model, AgreesAroundBlockEndsForEveryWidth) {
 TEST(Model, AgreesWithOneOddByteAnywhereInAPlainLine) {
     const unsigned char odd_bytes[] = {'/', 'p', '~', ' ', 0x7F, 0x80, 0xAF, 0xEF, 0xFF, '\t', '\r', 0x1A, 0x00, 0x1F};
     std::mt19937 random(16);
-    for (std::size_t width : {15u, 16u, 17u, 40u, 76u, 98u, 99u}) {
+    for (std::size_t width : {15u, 16u, 17u, 31u, 32u, 33u, 40u, 64u, 65u, 76u, 98u, 99u}) {
         for (const char* line_end : {"\n", "\r\n"}) {
             for (std::size_t at = 0; at < width; ++at) {
                 for (unsigned char odd : odd_bytes) {

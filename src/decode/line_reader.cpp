@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "decode/wide_steps.h"
-
 namespace {
 
 constexpr unsigned char CR = 0x0D;
@@ -12,21 +10,30 @@ constexpr unsigned char END_OF_TEXT = 0x1A;
 
 bool is_control(unsigned char byte) { return byte == CR || byte == '\n' || byte == END_OF_TEXT; }
 
-// What ends a whole line's characters: a control, or a zero byte, which
-// would cut a piece's text short.
-bool ends_whole_line(unsigned char byte) { return is_control(byte) || byte == '\0'; }
-
-// Where the first byte that `stops` stands among `size` bytes, or `size` if
-// none does. `stops` holds only for bytes below 0x20: the search jumps from
-// one such byte to the next.
-template <bool (*stops)(unsigned char)>
-std::size_t find_first(const unsigned char* bytes, std::size_t size) {
-    std::size_t i = find_below_blank(bytes, size);
-    while (i < size && !stops(bytes[i])) {
-        ++i;
-        i += find_below_blank(bytes + i, size - i);
+// Where the first control at or after `from` and before `limit` stands,
+// or `limit` if none does. Marks that are not controls are passed over.
+std::size_t next_control(const InputStream* in, std::size_t from, std::size_t limit) {
+    for (;;) {
+        std::size_t mark = next_mark(in, from);
+        if (mark >= limit) return limit;
+        if (is_control(in->buffer[mark])) return mark;
+        from = mark + 1;
     }
-    return i;
+}
+
+// Marks the unread bytes, and `end`. The words are whole, so bytes before
+// `next` may be marked too; no search starts before `next`.
+void mark_unread(InputStream* in) {
+    std::size_t first = in->next / 64, last = in->end / 64;
+    mark_below_blank(in->buffer + first * 64, last - first, in->marks + first);
+    std::uint64_t end_bit = std::uint64_t{1} << (in->end % 64);
+    if (end_bit == 1) {
+        in->marks[last] = end_bit;
+        return;
+    }
+    std::uint64_t before_end = 0;
+    mark_below_blank(in->buffer + last * 64, 1, &before_end);
+    in->marks[last] = (before_end & (end_bit - 1)) | end_bit;
 }
 
 // Moves the unread bytes, at most INPUT_CARRY of them, to just before the
@@ -39,12 +46,13 @@ bool read_on(InputStream* in) {
     in->next = INPUT_CARRY - unread;
     in->end = INPUT_CARRY;
     long got = file_read(in->file, in->buffer + INPUT_CARRY, INPUT_BLOCK);
+    if (got > 0) in->end += static_cast<std::size_t>(got);
+    mark_unread(in);
     if (got <= 0) {
         in->ended = true;
         in->failed = got < 0;
         return false;
     }
-    in->end += static_cast<std::size_t>(got);
     return true;
 }
 
@@ -63,6 +71,10 @@ void input_start(InputStream* in, FileHandle file) {
     in->failed = false;
     in->next = INPUT_CARRY;
     in->end = INPUT_CARRY;
+    // Whole words of marks are made from whole words of the buffer, and
+    // the wide steps read past the bytes read; all of it is set once here.
+    std::memset(in->buffer, 0, sizeof in->buffer);
+    mark_unread(in);
 }
 
 // Copies the plain bytes between controls in runs, so that each byte is
@@ -74,7 +86,7 @@ std::size_t read_piece(InputStream* in, char* piece) {
         const unsigned char* from = in->buffer + in->next;
         std::size_t span = in->end - in->next;
         if (span > PIECE_CHARS - stored) span = PIECE_CHARS - stored;
-        std::size_t plain = find_first<is_control>(from, span);
+        std::size_t plain = next_control(in, in->next, in->next + span) - in->next;
         std::memcpy(piece + stored, from, plain);
         stored += plain;
         in->next += plain;
@@ -99,23 +111,20 @@ std::size_t read_piece(InputStream* in, char* piece) {
 // A line that runs past the bytes read so far is carried over to the next
 // block, but only while every byte of it so far is an ordinary character
 // (or a last CR): after a 0x1A nothing more may be read.
-bool take_whole_line(InputStream* in, WholeLine* line) {
-    constexpr std::size_t LONGEST = WHOLE_LINE_CHARS + 2;  // the characters, CR and LF
+bool take_whole_line_carefully(InputStream* in, WholeLine* line) {
     for (;;) {
-        const unsigned char* from = in->buffer + in->next;
-        std::size_t available = in->end - in->next;
-        std::size_t span = available < LONGEST ? available : LONGEST;
-        std::size_t size = find_first<ends_whole_line>(from, span);
-        std::size_t end = size;
-        if (end < span && from[end] == CR) ++end;
-        if (end < span && from[end] == '\n') {
-            if (size > WHOLE_LINE_CHARS) return false;
-            line->chars = reinterpret_cast<const char*>(from);
+        std::size_t stop = next_mark(in, in->next);
+        std::size_t size = stop - in->next;
+        if (size > WHOLE_LINE_CHARS) return false;
+        std::size_t lf = stop;
+        if (lf < in->end && in->buffer[lf] == CR) ++lf;
+        if (lf < in->end) {
+            if (in->buffer[lf] != '\n') return false;
+            line->chars = reinterpret_cast<const char*>(in->buffer + in->next);
             line->size = size;
-            in->next += end + 1;
+            in->next = lf + 1;
             return true;
         }
-        bool may_go_on = end == available && available < LONGEST;
-        if (!may_go_on || !read_on(in)) return false;
+        if (!read_on(in)) return false;
     }
 }

@@ -5,8 +5,11 @@
 // of the input block.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
+#include "decode/wide_steps.h"
 #include "platform/platform.h"
 
 // A piece: at most PIECE_CHARS characters, the line's LF included where it
@@ -25,13 +28,23 @@ constexpr std::size_t INPUT_BLOCK = 512;
 constexpr std::size_t INPUT_CARRY = 128;
 static_assert(WHOLE_LINE_CHARS + 2 <= INPUT_CARRY, "a line and its CR LF fit in the carry");
 
+// The buffer's size in 64-byte words, for its marks.
+constexpr std::size_t INPUT_WORDS = (INPUT_CARRY + INPUT_BLOCK) / 64;
+static_assert(INPUT_CARRY % 64 == 0 && INPUT_BLOCK % 64 == 0, "blocks start and end on a word of marks");
+
 struct InputStream {
     FileHandle file;
     bool ended;        // set for good by a 0x1A byte, the end of the file or a failed read
     bool failed;       // a system read failed
     std::size_t next;  // first unread byte in `buffer`
     std::size_t end;   // one past the last byte read into `buffer`
-    unsigned char buffer[INPUT_CARRY + INPUT_BLOCK];  // blocks are read to buffer + INPUT_CARRY
+    // Bit i % 64 of marks[i / 64] is set where buffer[i], among the unread
+    // bytes, is below 0x20, and at `end`: every search for a line's end
+    // stops there at the latest. Set once for each block.
+    std::uint64_t marks[INPUT_WORDS + 1];
+    // Blocks are read to buffer + INPUT_CARRY. The wide steps may read past
+    // the last block's bytes.
+    alignas(64) unsigned char buffer[INPUT_CARRY + INPUT_BLOCK + WIDE_OVERREAD];
 };
 
 // Opens an existing file for reading. Returns false if it can't be opened.
@@ -47,15 +60,48 @@ void input_start(InputStream* in, FileHandle file);
 std::size_t read_piece(InputStream* in, char* piece);
 
 // A line as it stands in the input block: `size` characters, none of them
-// a CR, an LF, a 0x1A or a zero byte. Its LF (or CR LF) follows them there.
+// below 0x20. Its LF (or CR LF) follows them there, and WIDE_OVERREAD
+// readable bytes follow the characters.
 struct WholeLine {
     const char* chars;
     std::size_t size;
 };
 
+// What take_whole_line does where its quick look is not enough: at the end
+// of the bytes read so far, and for every line it does not take.
+bool take_whole_line_carefully(InputStream* in, WholeLine* line);
+
+// Where the first marked byte at or after `from` stands: `in->end` at the
+// latest, as long as `from` is not past it.
+inline std::size_t next_mark(const InputStream* in, std::size_t from) {
+    std::size_t word = from / 64;
+    std::uint64_t marks = in->marks[word] >> (from % 64);
+    if (marks != 0) return from + static_cast<std::size_t>(std::countr_zero(marks));
+    while (in->marks[++word] == 0) {
+    }
+    return word * 64 + static_cast<std::size_t>(std::countr_zero(in->marks[word]));
+}
+
 // Takes the next line whole if read_piece would deliver it as one piece
 // that is the line's characters and its LF, untouched by the byte rules:
-// at most WHOLE_LINE_CHARS characters, no CR but one just before the LF, no
-// 0x1A and no zero byte. The view holds until the next read. Returns false,
+// at most WHOLE_LINE_CHARS characters, none of them below 0x20, then the LF
+// or CR LF. So no CR is dropped, no 0x1A ends the input and no zero byte
+// cuts the text short. The view holds until the next read. Returns false,
 // having taken nothing, for any other line; read_piece then delivers it.
-bool take_whole_line(InputStream* in, WholeLine* line);
+//
+// Most lines end with their LF or CR LF among the bytes read: the line's
+// first mark is its end, and a quick look settles it.
+inline bool take_whole_line(InputStream* in, WholeLine* line) {
+    std::size_t stop = next_mark(in, in->next);
+    std::size_t size = stop - in->next;
+    if (size <= WHOLE_LINE_CHARS && stop + 1 < in->end) {
+        std::size_t lf = in->buffer[stop] == '\r' ? stop + 1 : stop;
+        if (in->buffer[lf] == '\n') {
+            line->chars = reinterpret_cast<const char*>(in->buffer + in->next);
+            line->size = size;
+            in->next = lf + 1;
+            return true;
+        }
+    }
+    return take_whole_line_carefully(in, line);
+}

@@ -4,17 +4,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-// Where the first of `size` bytes that is below 0x20 stands, or `size` if
-// none is. The three controls and the zero byte are all below 0x20.
-std::size_t find_below_blank(const unsigned char* bytes, std::size_t size);
+// How far past the bytes it is given a wide step may read. The bytes there
+// must be readable; what they hold never changes a result.
+constexpr std::size_t WIDE_OVERREAD = 32;
 
-// Whether decode_wide_groups does anything on this CPU. Asked once.
-bool wide_groups_available();
+// Sets bit j of marks[i] where bytes[64 * i + j] is below 0x20, and clears
+// it elsewhere, for `words` words: reads 64 × `words` bytes. The controls a
+// line may end at (CR, LF and 0x1A) and the zero byte are all below 0x20.
+void mark_below_blank(const unsigned char* bytes, std::size_t words, std::uint64_t* marks);
 
 // Decodes the characters at `chars` as plain groups while they lie in "0"
-// to "o", sixteen at a time and then the whole groups left, taking at most
-// `size` of them. Puts the bytes at `bytes`, and may overwrite up to
-// thirteen bytes after them. Returns how many characters it took: a
-// multiple of four, and always 0 where wide_groups_available says false.
-std::size_t decode_wide_groups(const char* chars, std::size_t size, unsigned char* bytes);
+// to "o", taking whole groups and at most `size` characters. Puts their
+// bytes at `bytes`, and may overwrite up to WIDE_OVERREAD bytes after them.
+// Returns how many characters it took, a multiple of four: where it stops
+// there are fewer than four characters left, or the group there holds a
+// character outside "0" to "o". May read WIDE_OVERREAD bytes past `size`.
+std::size_t decode_plain_groups(const char* chars, std::size_t size, unsigned char* bytes);

@@ -1,89 +1,132 @@
-// The decoder's wide steps for x86-64: sixteen bytes at a time. SSE2 is
-// in every x86-64 CPU; the group step needs SSSE3, which is looked for
-// when the program runs, so that one build serves every x86-64 CPU.
+// The decoder's wide steps for x86-64: thirty-two bytes at a time with
+// AVX2, sixteen with SSE2 and SSSE3, and eight in a word where a CPU has
+// only SSE2, which every x86-64 CPU has. Which of them a CPU has is looked
+// for when the program runs, so that one build serves every x86-64 CPU.
 #include <immintrin.h>
 
 #include <bit>
-#include <cstring>
+#include <cstdint>
 
 #include "decode/wide_steps.h"
+#include "decode/word_steps.h"
 
 namespace {
 
 // A mark (one bit, in memory order) for each of the sixteen bytes at
 // `bytes` that is below 0x20.
-unsigned below_blank_marks(const unsigned char* bytes) {
+std::uint64_t below_blank_marks(const unsigned char* bytes) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     __m128i low = _mm_min_epu8(chunk, _mm_set1_epi8(0x1F));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, chunk)));
 }
 
-}  // namespace
-
-std::size_t find_below_blank(const unsigned char* bytes, std::size_t size) {
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-        unsigned marks = below_blank_marks(bytes + i) | below_blank_marks(bytes + i + 16) << 16;
-        if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
-    }
-    if (i + 16 <= size) {
-        unsigned marks = below_blank_marks(bytes + i);
-        if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
-        i += 16;
-    }
-    while (i < size && bytes[i] >= 0x20) ++i;
-    return i;
+// The same for thirty-two bytes.
+__attribute__((target("avx2"))) std::uint64_t below_blank_marks_avx2(const unsigned char* bytes) {
+    __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    __m256i low = _mm256_min_epu8(chunk, _mm256_set1_epi8(0x1F));
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, chunk)));
 }
 
-bool wide_groups_available() { return __builtin_cpu_supports("ssse3"); }
+__attribute__((target("avx2"))) void mark_below_blank_avx2(const unsigned char* bytes, std::size_t words,
+                                                            std::uint64_t* marks) {
+    for (std::size_t i = 0; i < words; ++i, bytes += 64)
+        marks[i] = below_blank_marks_avx2(bytes) | below_blank_marks_avx2(bytes + 32) << 32;
+}
+
+void mark_below_blank_sse2(const unsigned char* bytes, std::size_t words, std::uint64_t* marks) {
+    for (std::size_t i = 0; i < words; ++i, bytes += 64)
+        marks[i] = below_blank_marks(bytes) | below_blank_marks(bytes + 16) << 16 |
+                   below_blank_marks(bytes + 32) << 32 | below_blank_marks(bytes + 48) << 48;
+}
+
+// Looked up before main, so the CPU's features are read here first. A
+// build may leave the AVX2 steps out (QUELP_WITHOUT_AVX2): MinGW's GCC
+// can't align the stack for 32-byte values, and the tests build a core
+// without them to check the sixteen-byte steps on any CPU.
+#ifdef QUELP_WITHOUT_AVX2
+const bool HAS_AVX2 = false;
+#else
+const bool HAS_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+const bool HAS_SSSE3 = __builtin_cpu_supports("ssse3");
+
+}  // namespace
+
+void mark_below_blank(const unsigned char* bytes, std::size_t words, std::uint64_t* marks) {
+    if (HAS_AVX2)
+        mark_below_blank_avx2(bytes, words, marks);
+    else
+        mark_below_blank_sse2(bytes, words, marks);
+}
 
 namespace {
 
-// The characters of one, two or three groups in the low lanes, and zero
-// bytes above them; only those characters are read.
-__attribute__((target("ssse3"))) __m128i load_groups(const char* chars, std::size_t groups) {
-    auto load_one = [](const char* group) {
-        int word;
-        std::memcpy(&word, group, 4);
-        return _mm_cvtsi32_si128(word);
-    };
-    if (groups == 1) return load_one(chars);
-    __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars));
-    return groups == 2 ? two : _mm_unpacklo_epi64(two, load_one(chars + 8));
-}
-
-// Puts the bytes of the groups in the lanes of `chunk` that `lanes` marks
-// (the low ones) at `bytes`, if all of those characters lie in "0" to "o",
-// and overwrites the bytes after them up to sixteen in all. Each
-// character's value is its code minus 48; they are all in 0 to 63 when no
-// value has either of its top two bits set. Then each pair of values is
-// multiplied into 12 bits, each pair of those into a group's 24 bits, and
-// the groups' bytes are put in order, first byte first.
-__attribute__((target("ssse3"))) bool decode_chunk(__m128i chunk, unsigned lanes, unsigned char* bytes) {
+// Decodes the sixteen characters at `chars` as four groups and puts their
+// twelve bytes at `bytes`, and four more after them. Returns a mark (one
+// bit, in memory order) for each character outside "0" to "o": a group's
+// bytes are right if none of its characters is marked. Each character's
+// value is its code minus 48; they are all in 0 to 63 when no value has
+// either of its top two bits set. Then each pair of values is multiplied
+// into 12 bits, each pair of those into a group's 24 bits, and the groups'
+// bytes are put in order, first byte first.
+__attribute__((target("ssse3"))) unsigned decode_chunk(const char* chars, unsigned char* bytes) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
     __m128i values = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
-    unsigned misfits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(values, _mm_add_epi8(values, values))));
-    if ((misfits & lanes) != 0) return false;
+    __m128i high_bits = _mm_or_si128(values, _mm_add_epi8(values, values));
     __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));  // 64 × the first of a pair + the second
     __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));     // 4096 × the first pair + the second
     __m128i in_order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(groups, in_order));
-    return true;
+    return static_cast<unsigned>(_mm_movemask_epi8(high_bits));
+}
+
+// The same for thirty-two characters, eight groups and their twenty-four
+// bytes: each half of the register does as decode_chunk does, and then
+// the two halves' bytes are moved together.
+__attribute__((target("avx2"))) unsigned decode_chunk_avx2(const char* chars, unsigned char* bytes) {
+    __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars));
+    __m256i values = _mm256_sub_epi8(chunk, _mm256_set1_epi8('0'));
+    __m256i high_bits = _mm256_or_si256(values, _mm256_add_epi8(values, values));
+    __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    __m256i in_order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                                        2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    __m256i together = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, in_order),
+                                                   _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), together);
+    return static_cast<unsigned>(_mm256_movemask_epi8(high_bits));
+}
+
+// Whole groups up to the first marked character. The last step reads
+// past `size` and counts the end as a mark.
+__attribute__((target("avx2"))) std::size_t decode_thirty_two_at_a_time(const char* chars, std::size_t size,
+                                                                         unsigned char* bytes) {
+    std::size_t taken = 0;
+    for (; taken + 32 <= size; taken += 32, bytes += 24) {
+        unsigned misfits = decode_chunk_avx2(chars + taken, bytes);
+        if (misfits != 0) return taken + (static_cast<unsigned>(std::countr_zero(misfits)) & ~3u);
+    }
+    std::uint64_t misfits = decode_chunk_avx2(chars + taken, bytes) | std::uint64_t{1} << (size - taken);
+    return taken + (static_cast<unsigned>(std::countr_zero(misfits)) & ~3u);
+}
+
+// Whole groups up to the first marked character. The last step reads
+// past `size` and counts the end as a mark.
+__attribute__((target("ssse3"))) std::size_t decode_sixteen_at_a_time(const char* chars, std::size_t size,
+                                                                      unsigned char* bytes) {
+    std::size_t taken = 0;
+    for (; taken + 16 <= size; taken += 16, bytes += 12) {
+        unsigned misfits = decode_chunk(chars + taken, bytes);
+        if (misfits != 0) return taken + (static_cast<unsigned>(std::countr_zero(misfits)) & ~3u);
+    }
+    unsigned misfits = decode_chunk(chars + taken, bytes) | 1u << (size - taken);
+    return taken + (static_cast<unsigned>(std::countr_zero(misfits)) & ~3u);
 }
 
 }  // namespace
 
-// The whole groups left after the steps of sixteen, up to three of them,
-// go in one more step.
-__attribute__((target("ssse3"))) std::size_t decode_wide_groups(const char* chars, std::size_t size,
-                                                                unsigned char* bytes) {
-    constexpr unsigned ALL_LANES = 0xFFFF;
-    std::size_t taken = 0;
-    for (; taken + 16 <= size; taken += 16, bytes += 12) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + taken));
-        if (!decode_chunk(chunk, ALL_LANES, bytes)) return taken;
-    }
-    std::size_t groups = (size - taken) / 4;
-    if (groups == 0) return taken;
-    unsigned lanes = (1u << (4 * groups)) - 1;
-    return decode_chunk(load_groups(chars + taken, groups), lanes, bytes) ? taken + 4 * groups : taken;
+std::size_t decode_plain_groups(const char* chars, std::size_t size, unsigned char* bytes) {
+    if (HAS_AVX2) return decode_thirty_two_at_a_time(chars, size, bytes);
+    if (HAS_SSSE3) return decode_sixteen_at_a_time(chars, size, bytes);
+    return word_steps::decode_plain_groups(chars, size, bytes);
 }

@@ -17,7 +17,7 @@ struct OutputStream {
     FileHandle file;
     bool failed;        // a write failed; nothing more is written
     std::size_t count;  // bytes gathered, always fewer than OUTPUT_BLOCK between calls
-    unsigned char block[OUTPUT_BLOCK + OUTPUT_SLACK];
+    alignas(64) unsigned char block[OUTPUT_BLOCK + OUTPUT_SLACK];
 };
 
 void output_start(OutputStream* out, FileHandle file);
