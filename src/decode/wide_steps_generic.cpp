@@ -1,6 +1,5 @@
 // The decoder's wide steps for any CPU: eight bytes at a time in a word.
 #include "decode/wide_steps.h"
-
 #include "decode/word_steps.h"
 
 void mark_below_blank(const unsigned char* bytes, std::size_t words, std::uint64_t* marks) {

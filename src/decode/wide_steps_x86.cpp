@@ -28,7 +28,7 @@ __attribute__((target("avx2"))) std::uint64_t below_blank_marks_avx2(const unsig
 }
 
 __attribute__((target("avx2"))) void mark_below_blank_avx2(const unsigned char* bytes, std::size_t words,
-                                                            std::uint64_t* marks) {
+                                                           std::uint64_t* marks) {
     for (std::size_t i = 0; i < words; ++i, bytes += 64)
         marks[i] = below_blank_marks_avx2(bytes) | below_blank_marks_avx2(bytes + 32) << 32;
 }
@@ -91,8 +91,8 @@ __attribute__((target("avx2"))) unsigned decode_chunk_avx2(const char* chars, un
     __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
     __m256i in_order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
                                         2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    __m256i together = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, in_order),
-                                                   _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    __m256i together =
+        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, in_order), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), together);
     return static_cast<unsigned>(_mm256_movemask_epi8(high_bits));
 }
@@ -100,7 +100,7 @@ __attribute__((target("avx2"))) unsigned decode_chunk_avx2(const char* chars, un
 // Whole groups up to the first marked character. The last step reads
 // past `size` and counts the end as a mark.
 __attribute__((target("avx2"))) std::size_t decode_thirty_two_at_a_time(const char* chars, std::size_t size,
-                                                                         unsigned char* bytes) {
+                                                                        unsigned char* bytes) {
     std::size_t taken = 0;
     for (; taken + 32 <= size; taken += 32, bytes += 24) {
         unsigned misfits = decode_chunk_avx2(chars + taken, bytes);
