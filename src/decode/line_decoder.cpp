@@ -68,7 +68,8 @@ std::size_t decode_token(const char* chars, std::size_t left, const char* tail, 
 
 // A piece's worth of plain groups, and the bytes the plain step
 // overwrites, fit in the stream's slack.
-static_assert(PIECE_CHARS / 4 * 3 + WIDE_OVERREAD <= OUTPUT_SLACK);
+static_assert(WIDE_READ <= OUTPUT_SLACK);
+static_assert(PIECE_CHARS < WIDE_READ);
 
 // Plain groups many at a time straight into the stream.
 std::size_t decode_plain_text(const char* chars, std::size_t text, OutputStream* out) {
@@ -91,7 +92,7 @@ __attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t 
 }
 
 // Decodes the tokens that begin among the `text` characters at `chars`,
-// which are followed by WIDE_OVERREAD readable bytes. A token that runs
+// where WIDE_READ bytes from any of them on can be read. A token that runs
 // past them takes the characters that follow at `tail`. Most lines are
 // plain groups to their end, the bulk of any encoded file, and are done
 // in the first step.
@@ -114,10 +115,10 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
 
 void decode(InputStream* in, OutputStream* out) {
     static_assert(sizeof WHOLE_LINE_TAIL == PIECE_GUARD + 1);
-    static_assert(PIECE_GUARD + 1 <= WIDE_OVERREAD);
+    static_assert(PIECE_GUARD + 1 <= WIDE_READ);
     // The bytes past a piece's guard are only ever read by the plain step,
     // which does not depend on them; they are set once all the same.
-    char piece[PIECE_SIZE + WIDE_OVERREAD] = {};
+    char piece[PIECE_SIZE + WIDE_READ] = {};
     while (!out->failed) {
         WholeLine line;
         if (take_whole_line(in, &line)) {

@@ -42,9 +42,9 @@ struct InputStream {
     // bytes, is below 0x20, and at `end`: every search for a line's end
     // stops there at the latest. Set once for each block.
     std::uint64_t marks[INPUT_WORDS + 1];
-    // Blocks are read to buffer + INPUT_CARRY. The wide steps may read past
-    // the last block's bytes.
-    alignas(64) unsigned char buffer[INPUT_CARRY + INPUT_BLOCK + WIDE_OVERREAD];
+    // Blocks are read to buffer + INPUT_CARRY. The wide steps read up to
+    // WIDE_READ bytes from a character of the last block.
+    alignas(64) unsigned char buffer[INPUT_CARRY + INPUT_BLOCK + WIDE_READ];
 };
 
 // Opens an existing file for reading. Returns false if it can't be opened.
@@ -60,8 +60,8 @@ void input_start(InputStream* in, FileHandle file);
 std::size_t read_piece(InputStream* in, char* piece);
 
 // A line as it stands in the input block: `size` characters, none of them
-// below 0x20. Its LF (or CR LF) follows them there, and WIDE_OVERREAD
-// readable bytes follow the characters.
+// below 0x20. Its LF (or CR LF) follows them there, and WIDE_READ bytes
+// from any of them on can be read.
 struct WholeLine {
     const char* chars;
     std::size_t size;

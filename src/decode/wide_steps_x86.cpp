@@ -97,21 +97,33 @@ __attribute__((target("avx2"))) unsigned decode_chunk_avx2(const char* chars, un
     return static_cast<unsigned>(_mm256_movemask_epi8(high_bits));
 }
 
-// Whole groups up to the first marked character. The last step reads
-// past `size` and counts the end as a mark.
-__attribute__((target("avx2"))) std::size_t decode_thirty_two_at_a_time(const char* chars, std::size_t size,
-                                                                        unsigned char* bytes) {
-    std::size_t taken = 0;
-    for (; taken + 32 <= size; taken += 32, bytes += 24) {
-        unsigned misfits = decode_chunk_avx2(chars + taken, bytes);
-        if (misfits != 0) return taken + (static_cast<unsigned>(std::countr_zero(misfits)) & ~3u);
-    }
-    std::uint64_t misfits = decode_chunk_avx2(chars + taken, bytes) | std::uint64_t{1} << (size - taken);
-    return taken + (static_cast<unsigned>(std::countr_zero(misfits)) & ~3u);
+// Two of those steps, sixty-four characters: their marks, the first step's
+// in the low half. The first step overwrites the first bytes of the
+// second's, so they go in order.
+__attribute__((target("avx2"))) std::uint64_t decode_two_chunks_avx2(const char* chars, unsigned char* bytes) {
+    std::uint64_t first = decode_chunk_avx2(chars, bytes);
+    return first | std::uint64_t{decode_chunk_avx2(chars + 32, bytes + 24)} << 32;
 }
 
-// Whole groups up to the first marked character. The last step reads
-// past `size` and counts the end as a mark.
+// Whole groups up to the first marked character, or the end, which counts
+// as a mark, in two steps or four: a piece is fewer than 128 characters.
+// No step depends on another, and only the length of a line decides how
+// many there are.
+__attribute__((target("avx2,bmi"))) std::size_t decode_thirty_two_at_a_time(const char* chars, std::size_t size,
+                                                                             unsigned char* bytes) {
+    std::uint64_t first_half = decode_two_chunks_avx2(chars, bytes);
+    std::uint64_t second_half = size > 64 ? decode_two_chunks_avx2(chars + 64, bytes + 48) : ~std::uint64_t{0};
+    if (size < 64)
+        first_half |= std::uint64_t{1} << size;
+    else
+        second_half |= std::uint64_t{1} << (size - 64);
+    std::size_t first_mark = static_cast<std::size_t>(std::countr_zero(first_half));
+    if (first_half == 0) first_mark += static_cast<std::size_t>(std::countr_zero(second_half));
+    return first_mark & ~std::size_t{3};
+}
+
+// Whole groups up to the first marked character, sixteen characters a
+// step. The last step counts the end as a mark.
 __attribute__((target("ssse3"))) std::size_t decode_sixteen_at_a_time(const char* chars, std::size_t size,
                                                                       unsigned char* bytes) {
     std::size_t taken = 0;
