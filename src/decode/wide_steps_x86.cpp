@@ -43,12 +43,12 @@ void mark_below_blank_sse2(const unsigned char* bytes, std::size_t words, std::u
 // build may leave the AVX2 steps out (QUELP_WITHOUT_AVX2): MinGW's GCC
 // can't align the stack for 32-byte values, and the tests build a core
 // without them to check the sixteen-byte steps on any CPU.
+const bool HAS_SSSE3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 #ifdef QUELP_WITHOUT_AVX2
 const bool HAS_AVX2 = false;
 #else
-const bool HAS_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
 #endif
-const bool HAS_SSSE3 = __builtin_cpu_supports("ssse3");
 
 }  // namespace
 
@@ -110,7 +110,7 @@ __attribute__((target("avx2"))) std::uint64_t decode_two_chunks_avx2(const char*
 // No step depends on another, and only the length of a line decides how
 // many there are.
 __attribute__((target("avx2,bmi"))) std::size_t decode_thirty_two_at_a_time(const char* chars, std::size_t size,
-                                                                             unsigned char* bytes) {
+                                                                            unsigned char* bytes) {
     std::uint64_t first_half = decode_two_chunks_avx2(chars, bytes);
     std::uint64_t second_half = size > 64 ? decode_two_chunks_avx2(chars + 64, bytes + 48) : ~std::uint64_t{0};
     if (size < 64)
