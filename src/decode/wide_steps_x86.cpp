@@ -109,8 +109,8 @@ __attribute__((target("avx2"))) std::uint64_t decode_two_chunks_avx2(const char*
 // as a mark, in two steps or four: a piece is fewer than 128 characters.
 // No step depends on another, and only the length of a line decides how
 // many there are.
-__attribute__((target("avx2,bmi"))) std::size_t decode_thirty_two_at_a_time(const char* chars, std::size_t size,
-                                                                            unsigned char* bytes) {
+__attribute__((target("avx2"))) std::size_t decode_thirty_two_at_a_time(const char* chars, std::size_t size,
+                                                                        unsigned char* bytes) {
     std::uint64_t first_half = decode_two_chunks_avx2(chars, bytes);
     std::uint64_t second_half = size > 64 ? decode_two_chunks_avx2(chars + 64, bytes + 48) : ~std::uint64_t{0};
     if (size < 64)
