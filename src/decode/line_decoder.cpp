@@ -41,8 +41,11 @@ void decode_zero_run(char count_char, OutputStream* out) {
         output_zeros(out, zeros);
         return;
     }
-    // A fixed size is cheaper to clear than a counted one.
-    std::memset(output_room(out), 0, OUTPUT_SLACK);
+    // A fixed size is cheaper to clear than a counted one, and pieces of
+    // 64 bytes are cleared with plain stores rather than a string
+    // instruction, which takes long to start.
+    static_assert(OUTPUT_SLACK % 64 == 0);
+    for (std::size_t at = 0; at < OUTPUT_SLACK; at += 64) std::memset(output_room(out) + at, 0, 64);
     output_put(out, zeros);
 }
 
@@ -84,8 +87,12 @@ __attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t 
                                                  OutputStream* out) {
     std::size_t p = 0;
     for (;;) {
-        p += decode_token(chars + p, text - p, tail, out);
-        if (p >= text) return;
+        // Zero runs often come several in a row, as long runs of zero
+        // bytes take more than one.
+        do {
+            p += decode_token(chars + p, text - p, tail, out);
+            if (p >= text) return;
+        } while (chars[p] == ZERO_RUN);
         p += decode_plain_text(chars + p, text - p, out);
         if (p >= text) return;
     }
