@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -147,7 +148,9 @@ bool testing_windows_build() {
     return system && std::string(system) == "windows";
 }
 
-Outcome run_program(const Run& run) {
+namespace {
+
+Outcome run_program_once(const Run& run) {
     Outcome outcome;
     auto harness_failed = [&outcome](const std::string& what) {
         if (outcome.harness_failure.empty()) outcome.harness_failure = what;
@@ -314,5 +317,23 @@ Outcome run_program(const Run& run) {
     for (const auto& entry : fs::directory_iterator(scratch.path))
         if (!own_entries.count(entry.path().filename().string()))
             ADD_FAILURE() << "something was written beside the work folder: " << entry.path().filename();
+    return outcome;
+}
+
+}  // namespace
+
+// Under a runner, a run that ends with status 1 and has printed nothing at
+// all is tried once more, from a fresh folder. Wine has been seen, once in
+// some thousands of runs on a loaded machine, to end a program that way
+// before it printed anything; the program itself always says why it fails.
+// A run that does so twice is reported as it is.
+Outcome run_program(const Run& run) {
+    Outcome outcome = run_program_once(run);
+    bool under_runner = !program_runner().empty() && (run.program.empty() || run.program_is_built);
+    if (under_runner && outcome.status == 1 && outcome.out.empty() && outcome.err.empty()) {
+        std::fprintf(stderr, "run_program: status 1 with nothing printed under %s; trying once more\n",
+                     program_runner().c_str());
+        outcome = run_program_once(run);
+    }
     return outcome;
 }
