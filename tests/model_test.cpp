@@ -5,12 +5,17 @@
 #include "../fuzz/model.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "decode/line_decoder.h"
 #include "scratch.h"
@@ -37,6 +42,47 @@ std::string decoded_from_scratch(const std::string& data) {
     for (off_t at = 0; (got = pread(fileno(output), chunk, sizeof chunk, at)) > 0; at += got)
         bytes.append(chunk, static_cast<std::size_t>(got));
     std::fclose(input);
+    std::fclose(output);
+    return bytes;
+}
+
+// Decodes `data` read from a pipe that holds one chunk at a time, of the
+// sizes in `chunks` in turn, so that each system read gets one chunk: the
+// reads come short, and a line's bytes are carried over after reads of
+// every size. The writer waits for each chunk to be taken, and gives up
+// once the decoder is done (it stops reading at a 0x1A).
+std::string decoded_through_short_reads(const std::string& data, const std::vector<std::size_t>& chunks) {
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        std::size_t at = 0;
+        for (std::size_t turn = 0; at < data.size() && !done; ++turn) {
+            std::size_t size = std::min(chunks[turn % chunks.size()], data.size() - at);
+            if (write(ends[1], data.data() + at, size) != static_cast<ssize_t>(size)) std::abort();
+            at += size;
+            int waiting = 1;
+            while (!done && ioctl(ends[1], FIONREAD, &waiting) == 0 && waiting > 0) std::this_thread::yield();
+        }
+        close(ends[1]);
+    });
+    std::FILE* output = std::tmpfile();
+    if (!output) std::abort();
+    InputStream in;
+    input_start(&in, ends[0]);
+    OutputStream out;
+    output_start(&out, fileno(output));
+    decode(&in, &out);
+    done = true;
+    writer.join();
+    close(ends[0]);
+    EXPECT_TRUE(output_flush(&out));
+    EXPECT_FALSE(in.failed);
+    std::string bytes;
+    char chunk[4096];
+    ssize_t got;
+    for (off_t at = 0; (got = pread(fileno(output), chunk, sizeof chunk, at)) > 0; at += got)
+        bytes.append(chunk, static_cast<std::size_t>(got));
     std::fclose(output);
     return bytes;
 }
@@ -131,6 +177,25 @@ TEST(Model, AgreesWithOneOddByteAnywhereInAPlainLine) {
                                  " byte " + std::to_string(odd) + " at " + std::to_string(at));
                     ASSERT_EQ(decoded_from_scratch(data), model_of(data));
                 }
+            }
+        }
+    }
+}
+
+// Reads of every size around the carry and the block: the bytes of a line
+// are carried over after reads shorter than the carry, as long as it and
+// longer, and after whole blocks.
+TEST(Model, AgreesWhenReadsComeShort) {
+    const std::vector<std::size_t> chunks = {1, 7, 100, 127, 128, 129, 255, 256, 300, 511, 512, 513, 5};
+    std::mt19937 random(21);
+    for (std::size_t width : {0u, 1u, 60u, 76u, 97u, 98u, 99u, 100u, 150u}) {
+        for (const char* line_end : {"\n", "\r\n"}) {
+            for (Content content : {Content::Groups, Content::ZeroRuns, Content::AnyBytes}) {
+                std::string data;
+                while (data.size() < 6 * INPUT_BLOCK) data += line_of(width, content, &random) + line_end;
+                SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") + " content " +
+                             std::to_string(static_cast<int>(content)));
+                ASSERT_EQ(decoded_through_short_reads(data, chunks), model_of(data));
             }
         }
     }

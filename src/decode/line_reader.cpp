@@ -38,11 +38,17 @@ void mark_unread(InputStream* in) {
 
 // Moves the unread bytes, at most INPUT_CARRY of them, to just before the
 // block, and reads the next block after them. Returns false, keeping the
-// unread bytes, once the input has ended.
+// unread bytes, once the input has ended. After a read of INPUT_CARRY bytes
+// or more, the last INPUT_CARRY bytes are moved whatever their number: a
+// copy of a fixed size takes no branches on it, and the bytes before the
+// unread ones are never looked at.
 bool read_on(InputStream* in) {
     if (in->ended) return false;
     std::size_t unread = in->end - in->next;
-    std::memmove(in->buffer + INPUT_CARRY - unread, in->buffer + in->next, unread);
+    if (in->end >= 2 * INPUT_CARRY)
+        std::memcpy(in->buffer, in->buffer + in->end - INPUT_CARRY, INPUT_CARRY);
+    else
+        std::memmove(in->buffer + INPUT_CARRY - unread, in->buffer + in->next, unread);
     in->next = INPUT_CARRY - unread;
     in->end = INPUT_CARRY;
     long got = file_read(in->file, in->buffer + INPUT_CARRY, INPUT_BLOCK);

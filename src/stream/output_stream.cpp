@@ -15,10 +15,12 @@ bool output_flush(OutputStream* out) {
     return !out->failed;
 }
 
+// The whole slack is moved, whatever the count of bytes gathered in it: a
+// copy of a fixed size takes no branches on it.
 void output_spill(OutputStream* out) {
     if (!out->failed && !file_write(out->file, out->block, OUTPUT_BLOCK)) out->failed = true;
     out->count -= OUTPUT_BLOCK;
-    std::memmove(out->block, out->block + OUTPUT_BLOCK, out->count);
+    std::memcpy(out->block, out->block + OUTPUT_BLOCK, OUTPUT_SLACK);
 }
 
 namespace {
