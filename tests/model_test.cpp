@@ -22,6 +22,15 @@
 
 namespace {
 
+std::string contents_of(std::FILE* file) {
+    std::string bytes;
+    char chunk[4096];
+    ssize_t got;
+    for (off_t at = 0; (got = pread(fileno(file), chunk, sizeof chunk, at)) > 0; at += got)
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    return bytes;
+}
+
 // Decodes `data` as data lines from their first byte, reading it from an
 // unnamed scratch file.
 std::string decoded_from_scratch(const std::string& data) {
@@ -36,11 +45,7 @@ std::string decoded_from_scratch(const std::string& data) {
     decode(&in, &out);
     EXPECT_TRUE(output_flush(&out));
     EXPECT_FALSE(in.failed);
-    std::string bytes;
-    char chunk[4096];
-    ssize_t got;
-    for (off_t at = 0; (got = pread(fileno(output), chunk, sizeof chunk, at)) > 0; at += got)
-        bytes.append(chunk, static_cast<std::size_t>(got));
+    std::string bytes = contents_of(output);
     std::fclose(input);
     std::fclose(output);
     return bytes;
@@ -78,11 +83,7 @@ std::string decoded_through_short_reads(const std::string& data, const std::vect
     close(ends[0]);
     EXPECT_TRUE(output_flush(&out));
     EXPECT_FALSE(in.failed);
-    std::string bytes;
-    char chunk[4096];
-    ssize_t got;
-    for (off_t at = 0; (got = pread(fileno(output), chunk, sizeof chunk, at)) > 0; at += got)
-        bytes.append(chunk, static_cast<std::size_t>(got));
+    std::string bytes = contents_of(output);
     std::fclose(output);
     return bytes;
 }
