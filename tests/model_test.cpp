@@ -1,7 +1,8 @@
 // The decoder against the plain model of the format (the one the fuzz
 // targets use), on every build: over the fuzz seeds, and over generated
 // files of every line width from 0 to 200, LF and CR LF, laid so that a
-// block of the input ends at each place in and around a line's end.
+// block of the input ends at each place in and around a line's end, and
+// read through a pipe that hands them over in reads of every size.
 #include "../fuzz/model.h"
 
 #include <gtest/gtest.h>
