@@ -126,10 +126,7 @@ bool take_whole_line_carefully(InputStream* in, WholeLine* line) {
         if (lf < in->end && in->buffer[lf] == CR) ++lf;
         if (lf < in->end) {
             if (in->buffer[lf] != '\n') return false;
-            line->chars = reinterpret_cast<const char*>(in->buffer + in->next);
-            line->size = size;
-            in->next = lf + 1;
-            return true;
+            return hand_over_line(in, size, lf, line);
         }
         if (!read_on(in)) return false;
     }

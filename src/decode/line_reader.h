@@ -71,6 +71,15 @@ struct WholeLine {
 // of the bytes read so far, and for every line it does not take.
 bool take_whole_line_carefully(InputStream* in, WholeLine* line);
 
+// Hands over the `size` characters at `in->next` as the line, and moves
+// past them and their line end, whose LF stands at `lf`.
+inline bool hand_over_line(InputStream* in, std::size_t size, std::size_t lf, WholeLine* line) {
+    line->chars = reinterpret_cast<const char*>(in->buffer + in->next);
+    line->size = size;
+    in->next = lf + 1;
+    return true;
+}
+
 // Where the first marked byte at or after `from` stands: `in->end` at the
 // latest, as long as `from` is not past it.
 inline std::size_t next_mark(const InputStream* in, std::size_t from) {
@@ -96,12 +105,7 @@ inline bool take_whole_line(InputStream* in, WholeLine* line) {
     std::size_t size = stop - in->next;
     if (size <= WHOLE_LINE_CHARS && stop + 1 < in->end) {
         std::size_t lf = in->buffer[stop] == '\r' ? stop + 1 : stop;
-        if (in->buffer[lf] == '\n') {
-            line->chars = reinterpret_cast<const char*>(in->buffer + in->next);
-            line->size = size;
-            in->next = lf + 1;
-            return true;
-        }
+        if (in->buffer[lf] == '\n') return hand_over_line(in, size, lf, line);
     }
     return take_whole_line_carefully(in, line);
 }
