@@ -23,32 +23,34 @@
 
 namespace {
 
-std::string contents_of(std::FILE* file) {
-    std::string bytes;
-    char chunk[4096];
-    ssize_t got;
-    for (off_t at = 0; (got = pread(fileno(file), chunk, sizeof chunk, at)) > 0; at += got)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    return bytes;
-}
-
-// Decodes `data` as data lines from their first byte, reading it from an
-// unnamed scratch file.
-std::string decoded_from_scratch(const std::string& data) {
-    std::FILE* input = std::tmpfile();
+// Decodes what can be read from `input` as data lines from their first
+// byte, into an unnamed scratch file, and returns the bytes written.
+std::string decoded_from(FileHandle input) {
     std::FILE* output = std::tmpfile();
-    if (!input || !output) std::abort();
-    EXPECT_EQ(pwrite(fileno(input), data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+    if (!output) std::abort();
     InputStream in;
-    input_start(&in, fileno(input));
+    input_start(&in, input);
     OutputStream out;
     output_start(&out, fileno(output));
     decode(&in, &out);
     EXPECT_TRUE(output_flush(&out));
     EXPECT_FALSE(in.failed);
-    std::string bytes = contents_of(output);
-    std::fclose(input);
+    std::string bytes;
+    char chunk[4096];
+    ssize_t got;
+    for (off_t at = 0; (got = pread(fileno(output), chunk, sizeof chunk, at)) > 0; at += got)
+        bytes.append(chunk, static_cast<std::size_t>(got));
     std::fclose(output);
+    return bytes;
+}
+
+// Decodes `data`, reading it from an unnamed scratch file.
+std::string decoded_from_scratch(const std::string& data) {
+    std::FILE* input = std::tmpfile();
+    if (!input) std::abort();
+    EXPECT_EQ(pwrite(fileno(input), data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+    std::string bytes = decoded_from(fileno(input));
+    std::fclose(input);
     return bytes;
 }
 
@@ -72,20 +74,10 @@ std::string decoded_through_short_reads(const std::string& data, const std::vect
         }
         close(ends[1]);
     });
-    std::FILE* output = std::tmpfile();
-    if (!output) std::abort();
-    InputStream in;
-    input_start(&in, ends[0]);
-    OutputStream out;
-    output_start(&out, fileno(output));
-    decode(&in, &out);
+    std::string bytes = decoded_from(ends[0]);
     done = true;
     writer.join();
     close(ends[0]);
-    EXPECT_TRUE(output_flush(&out));
-    EXPECT_FALSE(in.failed);
-    std::string bytes = contents_of(output);
-    std::fclose(output);
     return bytes;
 }
 
