@@ -120,7 +120,13 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
 
 }  // namespace
 
-void decode(InputStream* in, OutputStream* out) {
+// The loop is one frame, every call in it inlined down to the system's read
+// and write (across files too, where the build optimises at link time).
+// A system call leaves the CPU's guesses of where each return goes to the
+// kernel's own calls, so every return to a frame older than the call is
+// guessed wrong; made from this frame, a read or a write has one such
+// return, the C library's.
+[[gnu::flatten]] void decode(InputStream* in, OutputStream* out) {
     static_assert(sizeof WHOLE_LINE_TAIL == PIECE_GUARD + 1);
     static_assert(PIECE_GUARD + 1 <= WIDE_READ);
     // The bytes past a piece's guard are only ever read by the plain step,
