@@ -56,6 +56,11 @@ std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_co
 // files often come from DOS.
 bool ends_name_prefix(char c);
 
+// Tells whether `word`, a program's only argument, is the system's own way
+// of asking a program for its help: "/?" on Windows; none elsewhere, where
+// such a word is a file name.
+bool is_system_help_word(const char* word);
+
 // Opens an existing file read-only. Anything that is not a file whose bytes
 // can be read in order (a directory, say) counts as unopenable. Returns
 // NO_FILE on failure.

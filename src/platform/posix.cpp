@@ -224,6 +224,8 @@ int read_key_unless_continued() {
 
 bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
 
+bool is_system_help_word(const char*) { return false; }
+
 FileHandle file_open_read(const char* name) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return NO_FILE;
