@@ -24,8 +24,9 @@ Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, c
         {.args = args, .files = files, .input = input, .program = encoder_path(), .program_is_built = true});
 }
 
-// Standard error as a Windows build writes it: each LF as CR LF. Its
-// standard output carries the text as bytes, unchanged.
+// Standard error, and the help and version, as a Windows build writes them:
+// each LF as CR LF. Its standard output carries the encoded text as bytes,
+// unchanged.
 std::string as_written(const std::string& text) {
     if (!testing_windows_build()) return text;
     std::string written;
@@ -521,10 +522,10 @@ TEST(EncodeHelp, HelpAndVersionGoToStandardOutput) {
     Outcome help = run_encoder({"--help"}, {});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: quelp-encode [OPTION]... [FILE]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind(as_written("Usage: quelp-encode [OPTION]... [FILE]\n"), 0), 0u);
     Outcome version = run_encoder({"--vers"}, {});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("quelp-encode (quelp) ", 0), 0u);
+    EXPECT_EQ(version.out, as_written("quelp-encode (quelp) " QUELP_VERSION "\n"));
 }
 
 }  // namespace
