@@ -36,8 +36,11 @@ std::string as_written(const std::string& text) {
 
 std::string gained(const std::string& source, int count) {
     if (count == 0) return "";
-    return "quelp-encode: " + source + ": the decoded file will end in " + std::to_string(count) +
-           (count == 1 ? " zero byte" : " zero bytes") + " more: too few zero bytes to realign its last group\n";
+    std::string n = std::to_string(count);
+    return "quelp-encode: " + source + ": decoded, it will be " + n +
+           (count == 1 ? " byte longer, with 1 zero byte" : " bytes longer, with " + n + " zero bytes") +
+           " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes in the file can "
+           "even out its length; it has too few\n";
 }
 
 std::string bytes_of(unsigned seed, std::size_t size, unsigned zero_share) {
@@ -142,8 +145,9 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
     const Case cases[] = {
         {zeros_near_end, "", 0},
         {zero_far_back,
-         "quelp-encode: standard input: the decoded file will end in 2 zero bytes more: too few zero bytes near the "
-         "stream's end to realign its last group\n",
+         "quelp-encode: standard input: decoded, it will be 2 bytes longer, with 2 zero bytes added at its end: "
+         "encoded text stands for whole groups of 3 bytes, and only zero bytes near the stream's end can even out its "
+         "length; it has too few there\n",
          2},
     };
     for (const Case& c : cases) {
