@@ -112,7 +112,7 @@ def decodes_back(folder, payload):
     with open(text, "wb") as f:
         result = subprocess.run([os.path.join(BUILD, "quelp-encode"), payload], stdout=f, stderr=subprocess.PIPE,
                                 text=True, check=True)
-    match = re.search(r"will end in (\d+) zero", result.stderr)
+    match = re.search(r"it will be (\d+) bytes? longer", result.stderr)
     padding = int(match.group(1)) if match else 0
     sh(os.path.join(BUILD, "quelp"), text, out, stdout=subprocess.DEVNULL)
     with open(out, "rb") as got, open(payload, "rb") as want:
