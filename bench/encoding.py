@@ -16,6 +16,7 @@ for byte. Peak memory is also measured at 1 MiB and 1 GiB, writing to
 
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -30,6 +31,17 @@ WIDTH = 76
 
 def sh(*command, **kwargs):
     subprocess.run(command, check=True, **kwargs)
+
+
+def check_tools():
+    """Stops with what is missing and how to get it; installs nothing."""
+    tools = (("cmake", "cmake"), ("ninja", "ninja-build"), ("c++", "g++"), ("base64", "coreutils"),
+             ("uuencode", "sharutils"))
+    missing = [(tool, package) for tool, package in tools if not shutil.which(tool)]
+    if missing:
+        packages = " ".join(sorted({package for _, package in missing}))
+        sys.exit("bench: missing " + ", ".join(tool for tool, _ in missing) +
+                 f"; on Debian: sudo apt-get install {packages}")
 
 
 def build():
@@ -100,7 +112,7 @@ def decodes_back(folder, payload):
     with open(text, "wb") as f:
         result = subprocess.run([os.path.join(BUILD, "quelp-encode"), payload], stdout=f, stderr=subprocess.PIPE,
                                 text=True, check=True)
-    match = re.search(r"will end in (\d+) zero", result.stderr)
+    match = re.search(r"it will be (\d+) bytes? longer", result.stderr)
     padding = int(match.group(1)) if match else 0
     sh(os.path.join(BUILD, "quelp"), text, out, stdout=subprocess.DEVNULL)
     with open(out, "rb") as got, open(payload, "rb") as want:
@@ -167,6 +179,7 @@ def section(context=None, rounds=7, memory_sizes=(1, 1024)):
     passes its context, whose rounds are then used."""
     if context is not None:
         rounds = context.rounds
+    check_tools()
     build()
     report = ["## Encoding: quelp-encode, base64 -w 76 and uuencode -m\n",
               "Every run is a fresh process writing its text to a file; sizes include the name line or header. "

@@ -16,6 +16,20 @@ const std::string DECODED = "Hi!";
 
 const std::string USAGE = "Usage : quelp input-file [output-file]\n";
 const std::string QUESTION = "\nDo you wish to procede (Y/N)? ";
+const std::string HELP =
+    "Usage : quelp input-file [output-file]\n"
+    "Decodes an MS-DOS encoded text file back into the file it stands for.\n"
+    "\n"
+    "  quelp input-file              writes the file that the input's first line\n"
+    "                                names; if that file exists, asks first\n"
+    "                                whether to replace it (Y/N)\n"
+    "  quelp input-file output-file  writes output-file instead, and replaces an\n"
+    "                                existing file of that name without asking\n"
+    "  quelp --help                  shows this help\n"
+    "  quelp --version               shows the version\n"
+    "\n"
+    "Any other word is a file name: a file named --help is decoded as ./--help.\n"
+    "The manual: man quelp (on Windows, README.txt beside quelp.exe).\n";
 const std::string TERMINATED = "\nProgram terminated : output file unchanged\n";
 
 std::string warning(const std::string& shown) {
@@ -71,6 +85,36 @@ const CliCase cli_cases[] = {
      .err = USAGE,
      .status = 1,
      .left = {{"in.txt", ENCODED}}},
+
+    // Help and version, asked for alone; with a second argument, or in
+    // any other spelling, the word is a file name.
+    {.name = "help", .args = {"--help"}, .files = {{"in.txt", ENCODED}}, .out = HELP, .left = {{"in.txt", ENCODED}}},
+    {.name = "version",
+     .args = {"--version"},
+     .files = {{"in.txt", ENCODED}},
+     .out = "quelp " QUELP_VERSION "\n",
+     .left = {{"in.txt", ENCODED}}},
+    {.name = "help_is_a_file_name_beside_another",
+     .args = {"--help", "out.bin"},
+     .err = cannot_open("--HELP"),
+     .status = 1},
+    {.name = "help_in_capitals_is_a_file_name", .args = {"--HELP"}, .err = cannot_open("--HELP"), .status = 1},
+    {.name = "file_named_help_decodes_as_dot_slash",
+     .args = {"./--help"},
+     .files = {{"--help", ENCODED}},
+     .out = converting("./--HELP", "OUT.BIN"),
+     .left = {{"--help", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "file_named_version_decodes_as_dot_slash",
+     .args = {"./--version", "x.bin"},
+     .files = {{"--version", ENCODED}},
+     .out = converting("./--VERSION", "X.BIN"),
+     .left = {{"--version", ENCODED}, {"x.bin", DECODED}}},
+    {.name = "help_with_the_windows_word", .args = {"/?"}, .out = HELP, .windows_only = true},
+    {.name = "windows_help_word_is_a_file_name",
+     .args = {"/?"},
+     .err = cannot_open("/?"),
+     .status = 1,
+     .posix_only = "/? asks for the help on Windows"},
 
     // The input.
     {.name = "input_missing", .args = {"missing.txt", "out.bin"}, .err = cannot_open("MISSING.TXT"), .status = 1},

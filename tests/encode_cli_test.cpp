@@ -24,8 +24,9 @@ Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, c
         {.args = args, .files = files, .input = input, .program = encoder_path(), .program_is_built = true});
 }
 
-// Standard error as a Windows build writes it: each LF as CR LF. Its
-// standard output carries the text as bytes, unchanged.
+// Standard error, and the help and version, as a Windows build writes them:
+// each LF as CR LF. Its standard output carries the encoded text as bytes,
+// unchanged.
 std::string as_written(const std::string& text) {
     if (!testing_windows_build()) return text;
     std::string written;
@@ -35,8 +36,11 @@ std::string as_written(const std::string& text) {
 
 std::string gained(const std::string& source, int count) {
     if (count == 0) return "";
-    return "quelp-encode: " + source + ": the decoded file will end in " + std::to_string(count) +
-           (count == 1 ? " zero byte" : " zero bytes") + " more: too few zero bytes to realign its last group\n";
+    std::string n = std::to_string(count);
+    return "quelp-encode: " + source + ": decoded, it will be " + n +
+           (count == 1 ? " byte longer, with 1 zero byte" : " bytes longer, with " + n + " zero bytes") +
+           " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes in the file can "
+           "even out its length; it has too few\n";
 }
 
 std::string bytes_of(unsigned seed, std::size_t size, unsigned zero_share) {
@@ -141,8 +145,9 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
     const Case cases[] = {
         {zeros_near_end, "", 0},
         {zero_far_back,
-         "quelp-encode: standard input: the decoded file will end in 2 zero bytes more: too few zero bytes near the "
-         "stream's end to realign its last group\n",
+         "quelp-encode: standard input: decoded, it will be 2 bytes longer, with 2 zero bytes added at its end: "
+         "encoded text stands for whole groups of 3 bytes, and only zero bytes near the stream's end can even out its "
+         "length; it has too few there\n",
          2},
     };
     for (const Case& c : cases) {
@@ -521,10 +526,10 @@ TEST(EncodeHelp, HelpAndVersionGoToStandardOutput) {
     Outcome help = run_encoder({"--help"}, {});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: quelp-encode [OPTION]... [FILE]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind(as_written("Usage: quelp-encode [OPTION]... [FILE]\n"), 0), 0u);
     Outcome version = run_encoder({"--vers"}, {});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("quelp-encode (quelp) ", 0), 0u);
+    EXPECT_EQ(version.out, as_written("quelp-encode (quelp) " QUELP_VERSION "\n"));
 }
 
 }  // namespace

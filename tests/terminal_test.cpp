@@ -266,6 +266,7 @@ struct WayOut {
     // For a Windows build under Wine: how the run ends there, or why the way
     // out does not exist there.
     JobEvent windows_end{};
+    bool windows_ends_line = false;  // the run ends the question's line itself
     const char* posix_only = nullptr;
 };
 
@@ -301,7 +302,8 @@ const WayOut ways_out[] = {
      .end = {'k', SIGINT},
      .screen = QUESTION,
      .file = "old",
-     .windows_end = {'x', CONTROL_C_EXIT_UNDER_WINE}},
+     .windows_end = {'x', CONTROL_C_EXIT_UNDER_WINE},
+     .windows_ends_line = true},
     {.name = "ctrl_z_then_fg",
      .keys = "\x1a",
      .stopped_by = SIGTSTP,
@@ -394,6 +396,12 @@ TEST_P(WaysOut, LeaveTheTerminalAsItWas) {
     if (!windows) {
         run.watch_until([&] { return run.screen.size() >= WARNING.size() + way.screen.size(); });
         EXPECT_EQ(run.screen, WARNING + way.screen);
+    }
+    if (windows && way.windows_ends_line) {
+        // No shell ends the line for a program that Ctrl-C ended there.
+        EXPECT_TRUE(run.watch_until([&] {
+            return run.screen.find('\n', run.screen.rfind("(Y/N)?")) != std::string::npos;
+        })) << "the question's line is left open";
     }
     EXPECT_TRUE(run.settings_as_before());
     EXPECT_EQ(run.unread_keys(), "");

@@ -10,6 +10,11 @@ namespace {
     finish(console, 1);
 }
 
+// Where the question is written, if anywhere.
+FileHandle question_file(const Console* console) {
+    return console->output_taken && console->error_taken ? NO_FILE : console->out.file;
+}
+
 }  // namespace
 
 void confirm_overwrite(Console* console, const char* name, FileHandle input) {
@@ -25,7 +30,7 @@ void confirm_overwrite(Console* console, const char* name, FileHandle input) {
     for (;;) {
         say(console, "\nDo you wish to procede (Y/N)? ");
         write_out(console);
-        int key = answerable ? console_read_key() : CONSOLE_ENDED;
+        int key = answerable ? console_read_key(question_file(console)) : CONSOLE_ENDED;
         if (key == CONSOLE_CONTINUED) continue;     // back from Ctrl-Z: ask again
         if (key == CONSOLE_ENDED) refuse(console);  // no answer will ever come
         say_char(console, static_cast<char>(key));  // the echo

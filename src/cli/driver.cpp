@@ -6,6 +6,7 @@
 
 #include "cli/confirm.h"
 #include "cli/console.h"
+#include "cli/help.h"
 #include "decode/line_decoder.h"
 #include "decode/line_reader.h"
 #include "platform/platform.h"
@@ -53,6 +54,7 @@ void run_quelp(int argc, char** argv) {
     Console console;
     console_start(&console);
     if (argc != 2 && argc != 3) fail(&console, "Usage : quelp input-file [output-file]\n", nullptr, "");
+    if (argc == 2) answer_help_or_version(&console, argv[1]);
 
     const char* input_name = argv[1];
     InputStream in;

@@ -1,6 +1,7 @@
 // quelp: turns an encoded text file back into the binary file it stands for.
 //
 //   quelp input-file [output-file]
+//   quelp --help | --version
 //
 // The first line of the input names the file to produce, unless a second
 // argument names it; every later line is decoded into that file.

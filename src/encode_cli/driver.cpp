@@ -124,11 +124,16 @@ void tell_padding(const Files* files, int padding, bool whole) {
     Message message;
     message_start(&message);
     message_add_name(&message, files->input_name);
-    message_add(&message, ": the decoded file will end in ");
+    message_add(&message, ": decoded, it will be ");
     message_add_number(&message, static_cast<unsigned long long>(padding));
-    message_add(&message, padding == 1 ? " zero byte" : " zero bytes");
-    message_add(&message, whole ? " more: too few zero bytes to realign its last group\n"
-                                : " more: too few zero bytes near the stream's end to realign its last group\n");
+    message_add(&message, padding == 1 ? " byte longer, with 1 zero byte" : " bytes longer, with ");
+    if (padding != 1) {
+        message_add_number(&message, static_cast<unsigned long long>(padding));
+        message_add(&message, " zero bytes");
+    }
+    message_add(&message, " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes");
+    message_add(&message, whole ? " in the file can even out its length; it has too few\n"
+                                : " near the stream's end can even out its length; it has too few there\n");
     message_send(&message);
 }
 

@@ -44,8 +44,7 @@ const LongOption LONG_OPTIONS[] = {
 };
 
 [[noreturn]] void say_and_exit(const char* text) {
-    if (file_is_stand_in(console_output()) || !file_write(console_output(), text, std::strlen(text)))
-        fail_on("standard output", "write error");
+    if (file_is_stand_in(console_output()) || !console_write_text(text)) fail_on("standard output", "write error");
     process_exit(0);
 }
 

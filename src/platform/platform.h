@@ -56,6 +56,11 @@ std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_co
 // files often come from DOS.
 bool ends_name_prefix(char c);
 
+// Tells whether `word`, a program's only argument, is the system's own way
+// of asking a program for its help: "/?" on Windows; none elsewhere, where
+// such a word is a file name.
+bool is_system_help_word(const char* word);
+
 // Opens an existing file read-only. Anything that is not a file whose bytes
 // can be read in order (a directory, say) counts as unopenable. Returns
 // NO_FILE on failure.
@@ -132,7 +137,10 @@ constexpr int CONSOLE_CONTINUED = -2;  // the run was stopped and continued
 // over, and keys typed ahead of the answer are discarded. A signal that
 // ends the process during the read ends it as it would have, after the
 // settings are put back; one that was ignored stays ignored.
-int console_read_key();
+// `question` is the file the question went to (NO_FILE if none): where no
+// shell ends the line for a run ended by Ctrl-C (Windows), the read ends it
+// there first, so that what comes next starts on a line of its own.
+int console_read_key(FileHandle question);
 
 // Makes the process safe to run, before anything else: a standard stream
 // that is closed is opened on the null device, so that no file opened later
@@ -160,3 +168,8 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
 // Makes standard input and standard output carry bytes unchanged, where
 // the system would otherwise translate line ends.
 void console_use_raw_bytes();
+
+// Writes `text` to standard output as lines of text: each LF as the system
+// ends a line (CR LF on Windows), whether or not standard output carries raw
+// bytes. Returns false if it could not be written.
+bool console_write_text(const char* text);

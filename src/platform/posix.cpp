@@ -224,6 +224,8 @@ int read_key_unless_continued() {
 
 bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
 
+bool is_system_help_word(const char*) { return false; }
+
 FileHandle file_open_read(const char* name) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return NO_FILE;
@@ -322,7 +324,7 @@ bool console_output_is_device() {
     return fstat(STDOUT_FILENO, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-int console_read_key() {
+int console_read_key(FileHandle) {
     if (!isatty(STDIN_FILENO)) return read_one_byte(STDIN_FILENO);
 
     sigset_t all, before;
@@ -394,3 +396,5 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
 }
 
 void console_use_raw_bytes() {}
+
+bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

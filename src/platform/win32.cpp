@@ -22,6 +22,17 @@ constexpr char CTRL_C = 0x03;
 // console's control events to put back while the question waits.
 HANDLE console_input;
 DWORD user_mode;
+// Where the question went, for the line end that Ctrl-C writes first.
+FileHandle question_out = NO_FILE;
+
+// Ends the question's line and the run as the system's own handler ends a
+// console program for Ctrl-C, with STATUS_CONTROL_C_EXIT. The shell writes
+// no line end for such a program, so without this its prompt would follow
+// the question on the same line.
+[[noreturn]] void end_by_ctrl_c() {
+    if (question_out != NO_FILE) (void)_write(question_out, "\n", 1);  // text mode: CR LF
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
 
 // Ctrl-C (when the system raises it as an event rather than passing it as a
 // key, as Wine does on a Unix terminal) and Ctrl-Break end the run as the
@@ -29,7 +40,7 @@ DWORD user_mode;
 // window is left to the system.
 BOOL WINAPI put_back_console_mode(DWORD event) {
     SetConsoleMode(console_input, user_mode);
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) end_by_ctrl_c();
     return FALSE;
 }
 
@@ -268,6 +279,8 @@ std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_co
 
 bool ends_name_prefix(char c) { return c == '/' || c == '\\' || c == ':'; }
 
+bool is_system_help_word(const char* word) { return std::strcmp(word, "/?") == 0; }
+
 FileHandle file_open_read(const char* name) {
     int fd = _wopen(utf16_from_utf8(name).c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0) return NO_FILE;
@@ -369,12 +382,14 @@ FileHandle console_error() { return 2; }
 
 bool console_output_is_device() { return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR; }
 
-int console_read_key() {
+int console_read_key(FileHandle question) {
     if (standard_input_is_console()) {
+        question_out = question;
         int key = read_console_key();
         // Ctrl-C ends the run the way the system ends a console program for
         // it; the console's mode is already the user's again.
-        if (key == CTRL_C) ExitProcess(STATUS_CONTROL_C_EXIT);
+        if (key == CTRL_C) end_by_ctrl_c();
+        question_out = NO_FILE;
         return key;
     }
     // Redirected: one byte, as it is in the file.
@@ -417,4 +432,10 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
 void console_use_raw_bytes() {
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
+}
+
+bool console_write_text(const char* text) {
+    std::string lines;
+    for (const char* c = text; *c != '\0'; ++c) lines += *c == '\n' ? "\r\n" : std::string(1, *c);
+    return file_write(console_output(), lines.data(), lines.size());
 }

@@ -1,0 +1,38 @@
+// quelp's help and version.
+#include "cli/help.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+const char HELP[] =
+    "Usage : quelp input-file [output-file]\n"
+    "Decodes an MS-DOS encoded text file back into the file it stands for.\n"
+    "\n"
+    "  quelp input-file              writes the file that the input's first line\n"
+    "                                names; if that file exists, asks first\n"
+    "                                whether to replace it (Y/N)\n"
+    "  quelp input-file output-file  writes output-file instead, and replaces an\n"
+    "                                existing file of that name without asking\n"
+    "  quelp --help                  shows this help\n"
+    "  quelp --version               shows the version\n"
+    "\n"
+    "Any other word is a file name: a file named --help is decoded as ./--help.\n"
+    "The manual: man quelp (on Windows, README.txt beside quelp.exe).\n";
+
+const char VERSION[] = "quelp " QUELP_VERSION "\n";
+
+}  // namespace
+
+void answer_help_or_version(Console* console, const char* word) {
+    const char* answer = nullptr;
+    if (std::strcmp(word, "--help") == 0 || is_system_help_word(word))
+        answer = HELP;
+    else if (std::strcmp(word, "--version") == 0)
+        answer = VERSION;
+    if (!answer) return;
+    say(console, answer);
+    finish(console, 0);
+}

@@ -1,0 +1,10 @@
+// quelp's help and version: the only words of its command line that are
+// not file names, and only when they stand alone.
+#pragma once
+
+#include "cli/console.h"
+
+// If `word`, the run's only argument, asks for the help (--help, and /? on
+// Windows) or the version (--version), prints it to standard output and ends
+// the run with status 0. Returns otherwise: the word is a file name.
+void answer_help_or_version(Console* console, const char* word);
