@@ -47,7 +47,7 @@ void decode_zero_run(char count_char, OutputStream* out) {
     output_put(out, zeros);
 }
 
-// Decodes the token at `chars` that the plain step left: a zero run, or a
+// Decodes the token at `chars` that the group steps left: a zero run, or a
 // group that holds a character outside "0" to "o" or runs past the `left`
 // characters of the text, taking the characters that follow at `tail`.
 // Returns the token's length.
@@ -120,8 +120,8 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
 // guessed wrong; made from this frame, a read or a write has one such
 // return, the C library's.
 [[gnu::flatten]] void decode(InputStream* in, OutputStream* out) {
-    // The bytes past a piece's guard are only ever read by the plain step,
-    // which does not depend on them; they are set once all the same.
+    // The bytes past a piece's guard are only ever read by the group steps,
+    // whose results do not depend on them; they are set once all the same.
     char piece[PIECE_SIZE + WIDE_READ] = {};
     while (!out->failed) {
         WholeLine line;

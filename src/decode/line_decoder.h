@@ -32,7 +32,8 @@
 //   bytes straight away (output_room).
 // - steps: the code that does many bytes at a time, one file for each CPU
 //   family: the reader's marks, and the decoder's group steps
-//   (group_steps.h). A step reads WIDE_READ bytes from where it starts.
+//   (group_steps.h). A group step reads WIDE_READ bytes from where it
+//   starts.
 // sizes.h holds the sizes these words name and how they depend on each
 // other.
 //

@@ -16,9 +16,9 @@ constexpr std::size_t PIECE_CHARS = PIECE_SIZE - 1;
 // The longest line take_whole_line hands over: with its LF it is one piece.
 constexpr std::size_t WHOLE_LINE_CHARS = PIECE_CHARS - 1;
 
-// How many bytes a step reads from where it starts, whatever it is asked to
-// take: they must be readable, and those past what it takes never change a
-// result. A step also writes up to this many bytes of output.
+// How many bytes a group step reads from where it starts, whatever it is
+// asked to take: they must be readable, and those past what it takes never
+// change a result. A group step also writes up to this many bytes of output.
 constexpr std::size_t WIDE_READ = 128;
 
 // The zero bytes kept after a piece's terminating zero byte: a group that
