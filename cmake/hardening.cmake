@@ -3,8 +3,9 @@
 # and stack clash protection, fortified library calls in optimised builds,
 # and a global offset table made read-only before the program starts.
 #
-# The flags travel with quelp_hardening, which the core and the process
-# entry link, so every program gets them; the tests keep plain flags.
+# The flags travel with quelp_hardening, which the platform layer, every
+# decoder core (the tests' narrow ones too) and the process entry link, so
+# every program gets them; the tests' own files keep plain flags.
 add_library(quelp_hardening INTERFACE)
 if(NOT QUELP_HARDENING OR WIN32)
   return()

@@ -3,24 +3,23 @@
 
 #include <cstring>
 
-#include "decode/wide_steps.h"
+#include "decode/group_steps.h"
+#include "decode/sizes.h"
 
 namespace {
 
 constexpr char ZERO_RUN = '~';
 
-// A token that begins near the end of a piece's text reads up to this many
-// bytes past the piece's terminating zero byte; they read as zero bytes.
-constexpr std::size_t PIECE_GUARD = 2;
-
 // What follows a whole line's characters, as a token that runs past them
 // takes it: the LF, the piece's terminating zero byte, and zero bytes.
 constexpr char WHOLE_LINE_TAIL[] = {'\n', '\0', '\0'};
+static_assert(sizeof WHOLE_LINE_TAIL == PIECE_GUARD + 1, "a whole line's tail stands in for a piece's end");
 
 // A character's value: its code minus 48, signed.
 int value(char c) { return static_cast<unsigned char>(c) - 48; }
 
-// Four values make 24 bits, the first value's bits the most significant.
+// The rule for a group, which the steps follow for plain groups, many at a
+// time: four values make 24 bits, the first value's bits the most significant.
 // The sums and the divisions (which truncate toward zero) also give the
 // bytes of values outside 0 to 63; the conversions keep the low eight bits.
 void decode_group(const char* group, OutputStream* out) {
@@ -44,12 +43,11 @@ void decode_zero_run(char count_char, OutputStream* out) {
     // A fixed size is cheaper to clear than a counted one, and pieces of
     // 64 bytes are cleared with plain stores rather than a string
     // instruction, which takes long to start.
-    static_assert(OUTPUT_SLACK % 64 == 0);
     for (std::size_t at = 0; at < OUTPUT_SLACK; at += 64) std::memset(output_room(out) + at, 0, 64);
     output_put(out, zeros);
 }
 
-// Decodes the token at `chars` that the plain step left: a zero run, or a
+// Decodes the token at `chars` that the group steps left: a zero run, or a
 // group that holds a character outside "0" to "o" or runs past the `left`
 // characters of the text, taking the characters that follow at `tail`.
 // Returns the token's length.
@@ -68,11 +66,6 @@ std::size_t decode_token(const char* chars, std::size_t left, const char* tail, 
     decode_group(odd_group, out);
     return 4;
 }
-
-// A piece's worth of plain groups, and the bytes the plain step
-// overwrites, fit in the stream's slack.
-static_assert(WIDE_READ <= OUTPUT_SLACK);
-static_assert(PIECE_CHARS < WIDE_READ);
 
 // Plain groups many at a time straight into the stream.
 std::size_t decode_plain_text(const char* chars, std::size_t text, OutputStream* out) {
@@ -127,10 +120,8 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
 // guessed wrong; made from this frame, a read or a write has one such
 // return, the C library's.
 [[gnu::flatten]] void decode(InputStream* in, OutputStream* out) {
-    static_assert(sizeof WHOLE_LINE_TAIL == PIECE_GUARD + 1);
-    static_assert(PIECE_GUARD + 1 <= WIDE_READ);
-    // The bytes past a piece's guard are only ever read by the plain step,
-    // which does not depend on them; they are set once all the same.
+    // The bytes past a piece's guard are only ever read by the group steps,
+    // whose results do not depend on them; they are set once all the same.
     char piece[PIECE_SIZE + WIDE_READ] = {};
     while (!out->failed) {
         WholeLine line;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "decode/control_marks.h"
+
 namespace {
 
 constexpr unsigned char CR = 0x0D;
@@ -42,7 +44,7 @@ void mark_unread(InputStream* in) {
 // or more, the last INPUT_CARRY bytes are moved whatever their number: a
 // copy of a fixed size takes no branches on it, and the bytes before the
 // unread ones are never looked at.
-bool read_on(InputStream* in) {
+bool read_next_block(InputStream* in) {
     if (in->ended) return false;
     std::size_t unread = in->end - in->next;
     if (in->end >= 2 * INPUT_CARRY)
@@ -78,7 +80,7 @@ void input_start(InputStream* in, FileHandle file) {
     in->next = INPUT_CARRY;
     in->end = INPUT_CARRY;
     // Whole words of marks are made from whole words of the buffer, and
-    // the wide steps read past the bytes read; all of it is set once here.
+    // the decoder's steps read past the bytes read; all of it is set once here.
     std::memset(in->buffer, 0, sizeof in->buffer);
     mark_unread(in);
 }
@@ -88,7 +90,7 @@ void input_start(InputStream* in, FileHandle file) {
 std::size_t read_piece(InputStream* in, char* piece) {
     std::size_t stored = 0;
     while (stored < PIECE_CHARS) {
-        if (in->next == in->end && !read_on(in)) break;
+        if (in->next == in->end && !read_next_block(in)) break;
         const unsigned char* from = in->buffer + in->next;
         std::size_t span = in->end - in->next;
         if (span > PIECE_CHARS - stored) span = PIECE_CHARS - stored;
@@ -117,7 +119,7 @@ std::size_t read_piece(InputStream* in, char* piece) {
 // A line that runs past the bytes read so far is carried over to the next
 // block, but only while every byte of it so far is an ordinary character
 // (or a last CR): after a 0x1A nothing more may be read.
-bool take_whole_line_carefully(InputStream* in, WholeLine* line) {
+bool take_whole_line_across_blocks(InputStream* in, WholeLine* line) {
     for (;;) {
         std::size_t stop = next_mark(in, in->next);
         std::size_t size = stop - in->next;
@@ -128,6 +130,6 @@ bool take_whole_line_carefully(InputStream* in, WholeLine* line) {
             if (in->buffer[lf] != '\n') return false;
             return hand_over_line(in, size, lf, line);
         }
-        if (!read_on(in)) return false;
+        if (!read_next_block(in)) return false;
     }
 }

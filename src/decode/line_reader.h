@@ -9,28 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decode/wide_steps.h"
+#include "decode/sizes.h"
 #include "platform/platform.h"
-
-// A piece: at most PIECE_CHARS characters, the line's LF included where it
-// fits, then a terminating zero byte.
-constexpr std::size_t PIECE_SIZE = 100;
-constexpr std::size_t PIECE_CHARS = PIECE_SIZE - 1;
-
-// The longest line take_whole_line hands over: with its LF it is one piece.
-constexpr std::size_t WHOLE_LINE_CHARS = PIECE_CHARS - 1;
-
-// The file is taken in blocks of this size, one system read each.
-constexpr std::size_t INPUT_BLOCK = 512;
-
-// Room before the block for unread bytes carried over from the block before,
-// so that a line that spans two blocks can be looked at in one place.
-constexpr std::size_t INPUT_CARRY = 128;
-static_assert(WHOLE_LINE_CHARS + 2 <= INPUT_CARRY, "a line and its CR LF fit in the carry");
-
-// The buffer's size in 64-byte words, for its marks.
-constexpr std::size_t INPUT_WORDS = (INPUT_CARRY + INPUT_BLOCK) / 64;
-static_assert(INPUT_CARRY % 64 == 0 && INPUT_BLOCK % 64 == 0, "blocks start and end on a word of marks");
 
 struct InputStream {
     FileHandle file;
@@ -42,8 +22,8 @@ struct InputStream {
     // bytes, is below 0x20, and at `end`: every search for a line's end
     // stops there at the latest. Set once for each block.
     std::uint64_t marks[INPUT_WORDS + 1];
-    // Blocks are read to buffer + INPUT_CARRY. The wide steps read up to
-    // WIDE_READ bytes from a character of the last block.
+    // Blocks are read to buffer + INPUT_CARRY. The decoder's steps read up
+    // to WIDE_READ bytes from a character of the last block.
     alignas(64) unsigned char buffer[INPUT_CARRY + INPUT_BLOCK + WIDE_READ];
 };
 
@@ -69,7 +49,7 @@ struct WholeLine {
 
 // What take_whole_line does where its quick look is not enough: at the end
 // of the bytes read so far, and for every line it does not take.
-bool take_whole_line_carefully(InputStream* in, WholeLine* line);
+bool take_whole_line_across_blocks(InputStream* in, WholeLine* line);
 
 // Hands over the `size` characters at `in->next` as the line, and moves
 // past them and their line end, whose LF stands at `lf`.
@@ -107,5 +87,5 @@ inline bool take_whole_line(InputStream* in, WholeLine* line) {
         std::size_t lf = in->buffer[stop] == '\r' ? stop + 1 : stop;
         if (in->buffer[lf] == '\n') return hand_over_line(in, size, lf, line);
     }
-    return take_whole_line_carefully(in, line);
+    return take_whole_line_across_blocks(in, line);
 }

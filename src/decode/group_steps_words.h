@@ -1,6 +1,6 @@
-// The wide steps done eight bytes at a time in a 64-bit word: what any CPU
-// can do. The generic build uses them alone; a CPU family's own file falls
-// back on them where the CPU lacks its vector steps.
+// The decoder's group steps done eight characters at a time in a 64-bit
+// word: what any CPU can do. The generic build uses them alone; a CPU
+// family's own file falls back on them where the CPU lacks its vector steps.
 #pragma once
 
 #include <bit>
@@ -8,42 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
-namespace word_steps {
+namespace word_at_a_time {
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
-
-// Eight bytes in memory as a word, the first byte the lowest.
-inline std::uint64_t load_little_endian(const void* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
-}
 
 // Eight bytes in memory as a word, the first byte the highest.
 inline std::uint64_t load_big_endian(const void* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, 8);
     return std::endian::native == std::endian::big ? word : __builtin_bswap64(word);
-}
-
-// One bit for each of the eight bytes of `word` (the lowest byte's is bit
-// 0) that is below 0x20. A byte is below 0x20 when its top bit is clear
-// and its low seven bits, plus 0x60, do not reach 0x80; no byte's sum
-// carries into the next.
-inline unsigned below_blank_bits(std::uint64_t word) {
-    std::uint64_t fits = (word & EVERY_BYTE * 0x7F) + EVERY_BYTE * 0x60;
-    std::uint64_t below = ~(fits | word) & EVERY_BYTE * 0x80;
-    // Gathers the eight top bits, one from each byte, into the top byte.
-    return static_cast<unsigned>((below >> 7) * 0x0102040810204080 >> 56);
-}
-
-inline void mark_below_blank(const unsigned char* bytes, std::size_t words, std::uint64_t* marks) {
-    for (std::size_t i = 0; i < words; ++i, bytes += 64) {
-        std::uint64_t word = 0;
-        for (unsigned j = 0; j < 8; ++j)
-            word |= static_cast<std::uint64_t>(below_blank_bits(load_little_endian(bytes + 8 * j))) << (8 * j);
-        marks[i] = word;
-    }
 }
 
 // Takes the values of eight characters at once if all of them lie in "0"
@@ -93,4 +66,4 @@ inline std::size_t decode_plain_groups(const char* chars, std::size_t size, unsi
     return taken;
 }
 
-}  // namespace word_steps
+}  // namespace word_at_a_time
