@@ -58,10 +58,12 @@ struct CliCase {
     // How the standard streams are given (see Run), and the files they are
     // given from or to instead.
     Stream stdin_as = Stream::File, stdout_as = Stream::File, stderr_as = Stream::File;
-    std::string stdin_from{}, stdout_to{};
-    bool stdout_appends = false;      // `stdout_to` is written as `>>` does, not as `>`
-    bool answer_at_question = false;  // standard input is sent once the question is out...
-    Folder at_question{};             // ... and these entries are laid out over the folder then
+    std::string stdin_from{}, stdout_to{}, stderr_to{};
+    bool stdout_appends = false;                           // `stdout_to` is written as `>>` does, not as `>`
+    bool stderr_appends = false, stderr_in_place = false;  // `stderr_to` as `2>>` or `2<>` give it
+    long file_size_limit = 0;                              // as `ulimit -f` sets it, in bytes
+    bool answer_at_question = false;                       // standard input is sent once the question is out...
+    Folder at_question{};                                  // ... and these entries are laid out over the folder then
     std::string out{}, err{};
     int status = 0;
     Folder left{};
@@ -72,6 +74,14 @@ struct CliCase {
 
 // Names the case in test output instead of dumping its bytes.
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+// An encoded file for 3000 bytes 0xFF, named fs.bin.
+std::string ff_3000_text() {
+    std::string text = "fs.bin\r\n";
+    for (int line = 0; line < 100; ++line) text += "oooooooooooooooooooooooooooooooooooooooo\r\n";
+    return text;
+}
+const std::string FF_3000_TEXT = ff_3000_text();
 
 const std::string LONG_NAME(150, 'q');
 const std::string NAME_99(99, 'n');
@@ -168,7 +178,7 @@ const CliCase cli_cases[] = {
     {.name = "display_form",
      .args = {"mix\xc3\xa4-1_z.txt"},
      .files = {{"mix\xc3\xa4-1_z.txt", "Out\xe9.Bin\nB6TQ\n"}},
-     .out = converting("MIX\xc3\xa4-1_Z.TXT", "OUT\xe9.BIN"),
+     .out = converting("MIX\xc3\xa4-1_Z.TXT", "OUT?.BIN"),
      .left = {{"mix\xc3\xa4-1_z.txt", "Out\xe9.Bin\nB6TQ\n"}, {"Out\xe9.Bin", DECODED}},
      .posix_only = "names are code-page text on Windows, not bytes"},
 
@@ -383,6 +393,15 @@ const CliCase cli_cases[] = {
      .err = "Error : Unable to write output file /DEV/FULL\n",
      .status = 1,
      .left = {{"in.txt", ENCODED}}},
+    {.name = "output_past_the_file_size_limit",
+     .args = {"in.txt", "fs.bin"},
+     .files = {{"in.txt", FF_3000_TEXT}},
+     .file_size_limit = 1024,
+     .out = converting("IN.TXT", "FS.BIN"),
+     .err = "Error : Unable to write output file FS.BIN\n",
+     .status = 1,
+     .left = {{"in.txt", FF_3000_TEXT}, {"fs.bin", std::string(1024, '\xff')}},
+     .posix_only = "Windows has no file-size limit"},
     // The standard streams. A closed one is never taken by a file quelp
     // opens, and the answer never comes from the input itself.
     {.name = "standard_input_closed_is_no_answer",
@@ -507,6 +526,15 @@ const CliCase cli_cases[] = {
      .stdout_appends = true,
      .err = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
      .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "standard_error_appends_to_the_input",
+     .args = {"in.txt", "/dev/full"},
+     .files = {{"in.txt", ENCODED}},
+     .stderr_to = "in.txt",
+     .stderr_appends = true,
+     .out = converting("IN.TXT", "/DEV/FULL"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Windows has no /dev/full"},
     {.name = "standard_output_and_error_append_to_the_input",
      .args = {"in.txt"},
      .files = {{"in.txt", ENCODED}, {"out.bin", "old"}},
@@ -585,6 +613,47 @@ const CliCase cli_cases[] = {
      .out = converting("IN?[2J.TXT", "X???.BIN"),
      .left = {{"in\x1b[2J.txt", ENCODED}, {"x\t\x7f\x01.bin", DECODED}},
      .posix_only = "Windows names can't hold control characters"},
+    // So are C1 controls, the bidirectional controls and the line and
+    // paragraph separators, and every byte outside valid UTF-8; any other
+    // character shows as it is.
+    {.name = "c1_control_in_a_name_line_name",
+     .args = {"in.txt"},
+     .files = {{"in.txt",
+                "a\xc2\x9b"
+                "2J.bin\r\n0000\r\n"}},
+     .out = converting("IN.TXT", "A?2J.BIN"),
+     .left = {{"in.txt",
+               "a\xc2\x9b"
+               "2J.bin\r\n0000\r\n"},
+              {"a\xc2\x9b"
+               "2J.bin",
+               std::string(3, '\0')}},
+     .posix_only = "a name line is read in the OEM code page on Windows"},
+    {.name = "bytes_outside_utf8_in_a_name_line_name",
+     .args = {"in.txt"},
+     .files = {{"in.txt",
+                "a\x9b"
+                "2J\xc2\x85\xe2\x80\xc0\xaf.bin\r\nB6TQ\r\n"}},
+     .out = converting("IN.TXT", "A?2J?????.BIN"),
+     .left = {{"in.txt",
+               "a\x9b"
+               "2J\xc2\x85\xe2\x80\xc0\xaf.bin\r\nB6TQ\r\n"},
+              {"a\x9b"
+               "2J\xc2\x85\xe2\x80\xc0\xaf.bin",
+               DECODED}},
+     .posix_only = "a name line is read in the OEM code page on Windows"},
+    {.name = "bidirectional_and_line_controls_in_arguments",
+     .args = {"in\xe2\x80\xa8.txt", "x\xe2\x80\xaegpj\xe2\x81\xa6\xd8\x9c.exe"},
+     .files = {{"in\xe2\x80\xa8.txt", ENCODED}},
+     .out = converting("IN?.TXT", "X?GPJ??.EXE"),
+     .left = {{"in\xe2\x80\xa8.txt", ENCODED}, {"x\xe2\x80\xaegpj\xe2\x81\xa6\xd8\x9c.exe", DECODED}}},
+    {.name = "accented_names_show_as_they_are",
+     .args = {"caf\xc3\xa9.txt"},
+     .files = {{"caf\xc3\xa9.txt", "d\xc3\xa9j\xc3\xa0-\xe6\x97\xa5.bin\nB6TQ\n"}},
+     .out = converting("CAF\xc3\xa9.TXT", "D\xc3\xa9J\xc3\xa0-\xe6\x97\xa5.BIN"),
+     .left = {{"caf\xc3\xa9.txt", "d\xc3\xa9j\xc3\xa0-\xe6\x97\xa5.bin\nB6TQ\n"},
+              {"d\xc3\xa9j\xc3\xa0-\xe6\x97\xa5.bin", DECODED}},
+     .posix_only = "names are shown in the console's code page on Windows"},
     {.name = "control_bytes_in_an_error",
      .args = {"\x1b[2J\x0d"},
      .err = cannot_open("?[2J?"),
@@ -615,6 +684,10 @@ TEST_P(CliTable, Runs) {
                                    .in_from = c.stdin_from,
                                    .out_to = c.stdout_to,
                                    .out_appends = c.stdout_appends,
+                                   .err_to = c.stderr_to,
+                                   .err_appends = c.stderr_appends,
+                                   .err_in_place = c.stderr_in_place,
+                                   .file_size_limit = c.file_size_limit,
                                    .answer_at_question = c.answer_at_question,
                                    .at_question = c.at_question,
                                    .unprivileged = c.unprivileged && !testing_windows_build()});

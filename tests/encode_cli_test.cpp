@@ -137,6 +137,10 @@ TEST(EncodeStream, DecodesToTheInput) {
 TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
     std::string zeros_near_end = bytes_of(9, 700000, 3) + "A";
     std::string zero_far_back = bytes_of(10, 99, 0) + '\0' + bytes_of(11, 600000, 0);  // exact as a file
+    // The part encoded as it comes leaves the groups one byte out where the
+    // held-back end begins; only planning from there makes the end exact.
+    std::string residue_at_held_back_end = std::string(3, '\x01') + std::string(2, '\0') + std::string(200001, '\x01') +
+                                           '\0' + std::string(100001, '\x01');
     struct Case {
         const std::string& payload;
         std::string err;
@@ -144,6 +148,7 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
     };
     const Case cases[] = {
         {zeros_near_end, "", 0},
+        {residue_at_held_back_end, "", 0},
         {zero_far_back,
          "quelp-encode: standard input: decoded, it will be 2 bytes longer, with 2 zero bytes added at its end: "
          "encoded text stands for whole groups of 3 bytes, and only zero bytes near the stream's end can even out its "
@@ -151,12 +156,17 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
          2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("a stream of " + std::to_string(c.payload.size()) + " bytes");
         ASSERT_NE(c.payload.size() % 3, 0u);  // so that the groups need realigning
         Outcome encoded = run_encoder({"-n", "p.bin", "--lf", "-"}, {}, c.payload);
         EXPECT_EQ(encoded.status, 0);
         EXPECT_EQ(encoded.err, as_written(c.err));
         const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
-        EXPECT_EQ(model::decode(text, encoded.out.size(), 1), c.payload + std::string(c.padding, '\0'));
+        // Compared whole, without printing hundreds of kilobytes on a failure.
+        std::string decoded = model::decode(text, encoded.out.size(), 1);
+        std::string wanted = c.payload + std::string(c.padding, '\0');
+        EXPECT_EQ(decoded.size(), wanted.size());
+        EXPECT_TRUE(decoded == wanted) << "the decoded stream differs from the bytes wanted";
     }
 }
 
@@ -181,6 +191,12 @@ struct FailureCase {
     std::vector<std::string> args{};
     Folder files{};
     std::string input{};
+    // How the standard streams are given (see Run), and the files of the
+    // folder they are given from or to instead.
+    Stream stdout_as = Stream::File, stderr_as = Stream::File;
+    std::string stdin_from{}, stdout_to{}, stderr_to{};
+    bool stderr_appends = false, stderr_in_place = false;  // `stderr_to` as `2>>` or `2<>` give it
+    long file_size_limit = 0;                              // as `ulimit -f` sets it, in bytes
     std::string out{}, err{};
     int status = 1;
     Folder left{};
@@ -191,6 +207,26 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string NAME_98(98, 'n');
 const std::string NAME_99(99, 'n');
+
+// "hello" as quelp-encode writes it, with the zero byte it gains.
+const std::string HELLO_TEXT = "prog.bin\r\nJ6E\\K6l0\r\n";
+
+// 3000 bytes 0xFF, and the text for them.
+const std::string FF_3000(3000, '\xff');
+std::string ff_3000_text() {
+    std::string text = "big.bin\r\n";
+    for (int group = 0; group < 1000; ++group) text += group % 19 == 18 || group == 999 ? "oooo\r\n" : "oooo";
+    return text;
+}
+const std::string FF_3000_TEXT = ff_3000_text();
+
+// A name of 10002 bytes, whose end begins inside a character where a
+// message shortens it: "a", 5000 times "é", "b".
+const std::string LONG_NAME = "a" + [] {
+    std::string e_acutes;
+    for (int i = 0; i < 5000; ++i) e_acutes += "\xc3\xa9";
+    return e_acutes;
+}() + "b";
 
 const FailureCase failure_cases[] = {
     // Options.
@@ -272,6 +308,15 @@ const FailureCase failure_cases[] = {
      .args = {"-n", NAME_99, "-"},
      .input = DATA,
      .err = "quelp-encode: " + NAME_99 + ": the name is longer than 98 bytes\n"},
+    {.name = "name_dot",
+     .args = {"-n", ".", "in.bin"},
+     .files = {{"in.bin", DATA}},
+     .err = "quelp-encode: .: '.' and '..' name folders, never a file quelp can create\n",
+     .left = {{"in.bin", DATA}}},
+    {.name = "name_dot_dot",
+     .args = {"-n", "..", "-"},
+     .input = DATA,
+     .err = "quelp-encode: ..: '.' and '..' name folders, never a file quelp can create\n"},
 
     // Names DOS could not create: a warning, and the run goes on.
     {.name = "name_of_98_bytes",
@@ -309,6 +354,27 @@ const FailureCase failure_cases[] = {
      .input = DATA,
      .out = "Con.txt\r\n" + ENCODED_CRLF,
      .err = "quelp-encode: warning: Con.txt: DOS takes this name for a device\n",
+     .status = 0},
+    // quelp on Windows would make another name, or none.
+    {.name = "name_ending_in_a_dot",
+     .args = {"-n", "x.", "-"},
+     .input = DATA,
+     .out = "x.\r\n" + ENCODED_CRLF,
+     .err = "quelp-encode: warning: x.: not an 8.3 name, which DOS needs\n"
+            "quelp-encode: warning: x.: quelp on Windows drops the dots and blanks that end a name\n",
+     .status = 0},
+    {.name = "name_ending_in_a_blank",
+     .args = {"-n", "x.bin ", "-"},
+     .input = DATA,
+     .out = "x.bin \r\n" + ENCODED_CRLF,
+     .err = "quelp-encode: warning: x.bin : DOS refuses a character of this name\n"
+            "quelp-encode: warning: x.bin : quelp on Windows drops the dots and blanks that end a name\n",
+     .status = 0},
+    {.name = "windows_device_name",
+     .args = {"-n", "com7.txt", "-"},
+     .input = DATA,
+     .out = "com7.txt\r\n" + ENCODED_CRLF,
+     .err = "quelp-encode: warning: com7.txt: Windows takes this name for a device\n",
      .status = 0},
     {.name = "plain_8_3_name",
      .args = {"-n", "PROG~1.EXE", "-"},
@@ -378,11 +444,137 @@ const FailureCase failure_cases[] = {
      .out = "in.bin\r\n" + ENCODED_CRLF,
      .status = 0,
      .left = {{"in.bin", DATA}}},
+    {.name = "output_past_the_file_size_limit",
+     .args = {"-o", "fs.txt", "big.bin"},
+     .files = {{"big.bin", FF_3000}},
+     .file_size_limit = 1024,
+     .err = "quelp-encode: fs.txt: write error\n",
+     .left = {{"big.bin", FF_3000}, {"fs.txt", FF_3000_TEXT.substr(0, 1024)}},
+     .posix_only = "Windows has no file-size limit"},
     {.name = "output_written",
      .args = {"in.bin", "-oout.txt"},
      .files = {{"in.bin", DATA}},
      .status = 0,
      .left = {{"in.bin", DATA}, {"out.txt", "in.bin\r\n" + ENCODED_CRLF}}},
+
+    // Every character of a name that must not reach a terminal as it is
+    // shows as "?"; any other as it is.
+    {.name = "c1_control_in_a_name",
+     .args = {"missing\xc2\x9b"
+              "2J.bin"},
+     .err = "quelp-encode: missing?2J.bin: cannot open for reading\n"},
+    {.name = "line_and_bidirectional_controls_in_a_name",
+     .args = {"a\xc2\x85"
+              "b\xe2\x80\xae"
+              "c\xd8\x9c"
+              "d\xe2\x80\x8e"
+              "e\xe2\x81\xa6"
+              "f\xe2\x80\xa8"
+              ".bin"},
+     .err = "quelp-encode: a?b?c?d?e?f?.bin: cannot open for reading\n"},
+    {.name = "bytes_outside_utf8_in_a_name",
+     .args = {"x\x9b\xe2\x80\xc3.\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80"},
+     .err = "quelp-encode: x????.?????????: cannot open for reading\n",
+     .posix_only = "names on Windows are UTF-16, which these bytes can't come from"},
+    {.name = "accented_name_shown_as_it_is",
+     .args = {"-n", "caf\xc3\xa9-\xe6\x97\xa5.html", "-"},
+     .input = DATA,
+     .out = "caf\xc3\xa9-\xe6\x97\xa5.html\r\n" + ENCODED_CRLF,
+     .err = "quelp-encode: warning: caf\xc3\xa9-\xe6\x97\xa5.html: not an 8.3 name, which DOS needs\n",
+     .status = 0,
+     .posix_only = "names are written in the OEM code page on Windows"},
+    {.name = "name_too_long_to_show_whole",
+     .args = {"-n", LONG_NAME, "-"},
+     .input = DATA,
+     .err = "quelp-encode: " + LONG_NAME.substr(0, 501) + "..." + LONG_NAME.substr(LONG_NAME.size() - 501) +
+            ": the name is longer than 98 bytes\n"},
+    {.name = "unknown_option_too_long_to_show_whole",
+     .args = {"--" + std::string(9000, 'x') + "=1"},
+     .err =
+         "quelp-encode: unrecognized option '--" + std::string(498, 'x') + "..." + std::string(500, 'x') + "'\n" + TRY},
+
+    // No message goes into the text or into the input, whichever way
+    // standard error shares them; the text and the input stay byte for
+    // byte what they would be, and the exit status still tells.
+    {.name = "warning_with_standard_error_shared_with_the_text",
+     .args = {"longername.bin"},
+     .files = {{"longername.bin", DATA}},
+     .stderr_as = Stream::Shared,
+     .stdout_to = "l.txt",
+     .status = 0,
+     .left = {{"longername.bin", DATA}, {"l.txt", "longername.bin\r\n" + ENCODED_CRLF}}},
+    {.name = "note_with_standard_error_shared_with_the_text",
+     .args = {"prog.bin"},
+     .files = {{"prog.bin", "hello"}},
+     .stderr_as = Stream::Shared,
+     .stdout_to = "prog.txt",
+     .status = 0,
+     .left = {{"prog.bin", "hello"}, {"prog.txt", HELLO_TEXT}}},
+    {.name = "note_with_standard_error_shared_with_a_pipe_of_the_text",
+     .args = {"prog.bin"},
+     .files = {{"prog.bin", "hello"}},
+     .stdout_as = Stream::Pipe,
+     .stderr_as = Stream::Shared,
+     .out = HELLO_TEXT,
+     .status = 0,
+     .left = {{"prog.bin", "hello"}}},
+    {.name = "note_with_standard_error_the_output_file",
+     .args = {"-o", "p.txt", "prog.bin"},
+     .files = {{"prog.bin", "hello"}},
+     .stderr_to = "p.txt",
+     .status = 0,
+     .left = {{"prog.bin", "hello"}, {"p.txt", HELLO_TEXT}}},
+    {.name = "note_with_standard_error_over_the_output_file",
+     .args = {"-o", "p.txt", "prog.bin"},
+     .files = {{"prog.bin", "hello"}, {"p.txt", "old text"}},
+     .stderr_to = "p.txt",
+     .stderr_in_place = true,
+     .status = 0,
+     .left = {{"prog.bin", "hello"}, {"p.txt", HELLO_TEXT}}},
+    {.name = "note_with_standard_error_appending_to_the_input",
+     .args = {"-o", "e.txt", "f"},
+     .files = {{"f", "hello"}},
+     .stderr_to = "f",
+     .stderr_appends = true,
+     .status = 0,
+     .left = {{"f", "hello"}, {"e.txt", "f\r\n" + HELLO_TEXT.substr(HELLO_TEXT.find('\n') + 1)}}},
+    {.name = "note_with_standard_error_over_the_input",
+     .args = {"-o", "e.txt", "f"},
+     .files = {{"f", "hello"}},
+     .stderr_to = "f",
+     .stderr_in_place = true,
+     .status = 0,
+     .left = {{"f", "hello"}, {"e.txt", "f\r\n" + HELLO_TEXT.substr(HELLO_TEXT.find('\n') + 1)}}},
+    {.name = "note_with_standard_error_appending_to_standard_input",
+     .args = {"-n", "prog.bin"},
+     .files = {{"f", "hello"}},
+     .stdin_from = "f",
+     .stderr_to = "f",
+     .stderr_appends = true,
+     .out = HELLO_TEXT,
+     .status = 0,
+     .left = {{"f", "hello"}}},
+    {.name = "failure_with_standard_error_appending_to_the_input",
+     .args = {"-n", ".", "f"},
+     .files = {{"f", "hello"}},
+     .stderr_to = "f",
+     .stderr_appends = true,
+     .left = {{"f", "hello"}}},
+    {.name = "write_error_with_standard_error_appending_to_the_input",
+     .args = {"-o", "/dev/full", "f"},
+     .files = {{"f", "hello"}},
+     .stderr_to = "f",
+     .stderr_appends = true,
+     .left = {{"f", "hello"}},
+     .posix_only = "Windows has no /dev/full"},
+    {.name = "note_with_standard_error_the_output_named_as_standard_output",
+     .args = {"-o", "/dev/stdout", "prog.bin"},
+     .files = {{"prog.bin", "hello"}},
+     .stderr_as = Stream::Shared,
+     .stdout_to = "p.txt",
+     .status = 0,
+     .left = {{"prog.bin", "hello"}, {"p.txt", HELLO_TEXT}},
+     .posix_only = "Windows has no /dev/stdout"},
 };
 
 class EncodeFailures : public testing::TestWithParam<FailureCase> {};
@@ -390,7 +582,20 @@ class EncodeFailures : public testing::TestWithParam<FailureCase> {};
 TEST_P(EncodeFailures, AreReported) {
     const FailureCase& c = GetParam();
     if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;
-    Outcome outcome = run_encoder(c.args, c.files, c.input);
+    Outcome outcome = run_program({.args = c.args,
+                                   .files = c.files,
+                                   .input = c.input,
+                                   .out = c.stdout_as,
+                                   .err = c.stderr_as,
+                                   .in_from = c.stdin_from,
+                                   .out_to = c.stdout_to,
+                                   .err_to = c.stderr_to,
+                                   .err_appends = c.stderr_appends,
+                                   .err_in_place = c.stderr_in_place,
+                                   .file_size_limit = c.file_size_limit,
+                                   .program = encoder_path(),
+                                   .program_is_built = true});
+    EXPECT_EQ(outcome.harness_failure, "") << "the harness failed, apart from the program";
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
@@ -519,6 +724,52 @@ TEST(EncodeClosedStreams, AreFailures) {
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.left.count("out.txt") ? outcome.left["out.txt"] : "", "");
+    }
+}
+
+// The help and the version never go into the files the command line names
+// as the input or the output: standard error takes them instead, and where
+// that is one of those files too, they are dropped.
+TEST(EncodeHelp, StaysOutOfTheNamedFiles) {
+    const std::string USAGE = "Usage: quelp-encode [OPTION]... [FILE]\n";
+    const std::string KEPT = "kept bytes";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string stdin_from, stdout_to;
+        Stream err;
+        std::string out, err_start;
+    };
+    const Case cases[] = {
+        {"help_appended_to_the_input", {"--help", "in.bin"}, "", "in.bin", Stream::File, "", USAGE},
+        {"version_appended_to_the_output",
+         {"--version", "-o", "in.bin", "x.bin"},
+         "",
+         "in.bin",
+         Stream::File,
+         "",
+         "quelp-encode (quelp) "},
+        {"help_appended_to_standard_input", {"-n", "x", "--help"}, "in.bin", "in.bin", Stream::File, "", USAGE},
+        {"help_with_both_streams_the_input", {"--help", "in.bin"}, "", "in.bin", Stream::Shared, "", ""},
+        {"help_before_a_mistake", {"--help", "-x", "in.bin", "extra"}, "", "", Stream::File, USAGE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome = run_program({.args = c.args,
+                                       .files = {{"in.bin", KEPT}},
+                                       .err = c.err,
+                                       .in_from = c.stdin_from,
+                                       .out_to = c.stdout_to,
+                                       .out_appends = true,
+                                       .program = encoder_path(),
+                                       .program_is_built = true});
+        EXPECT_EQ(outcome.harness_failure, "");
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.left, (Folder{{"in.bin", KEPT}}));
+        EXPECT_EQ(outcome.out.substr(0, c.out.size()), c.out);
+        EXPECT_EQ(outcome.out.empty(), c.out.empty());
+        EXPECT_EQ(outcome.err.substr(0, as_written(c.err_start).size()), as_written(c.err_start));
+        EXPECT_EQ(outcome.err.empty(), c.err_start.empty());
     }
 }
 

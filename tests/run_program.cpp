@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,16 +222,25 @@ Outcome run_program_once(const Run& run) {
             fds[1] = out.write_end;
         else if (run.out == Stream::File)
             fds[1] = open_or_fail(r, scratch.path / "stdout", O_WRONLY | O_TRUNC);
-        if (run.err == Stream::File) fds[2] = open_or_fail(r, scratch.path / "stderr", O_WRONLY | O_TRUNC);
+        if (!run.err_to.empty()) {
+            int how = run.err_in_place ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT | (run.err_appends ? O_APPEND : O_TRUNC);
+            fds[2] = open_or_fail(r, work / run.err_to, how);
+        } else if (run.err == Stream::File) {
+            fds[2] = open_or_fail(r, scratch.path / "stderr", O_WRONLY | O_TRUNC);
+        }
         for (int n = 0; n < 3; ++n)
             if (fds[n] >= 0 && dup2(fds[n], n) < 0) child_failed(r, "dup2");
-        if (run.err == Stream::Shared && dup2(1, 2) < 0) child_failed(r, "dup2");
+        if (run.err == Stream::Shared && run.err_to.empty() && dup2(1, 2) < 0) child_failed(r, "dup2");
         for (int n = 0; n < 3; ++n)
             if (fds[n] < 0 && !(n == 2 && run.err == Stream::Shared)) close(n);
         if (chdir(work.c_str()) != 0) child_failed(r, "chdir");
         if (drop_to_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0))
             child_failed(r, "dropping to an ordinary user");
         signal(SIGPIPE, SIG_DFL);
+        if (run.file_size_limit > 0) {
+            rlimit limit = {static_cast<rlim_t>(run.file_size_limit), static_cast<rlim_t>(run.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_failed(r, "setrlimit");
+        }
         execvp(argv[0], argv.data());
         child_failed(r, argv[0]);
     }
@@ -310,7 +320,7 @@ Outcome run_program_once(const Run& run) {
         outcome.out = piped_out;
     else if (run.out == Stream::File && run.out_to.empty())
         outcome.out = read_file(scratch.path / "stdout");
-    if (run.err == Stream::File) outcome.err = read_file(scratch.path / "stderr");
+    if (run.err == Stream::File && run.err_to.empty()) outcome.err = read_file(scratch.path / "stderr");
     outcome.left = look_at(work);
     // Only the work folder and the files the harness made may be there: a
     // file written outside the work folder shows up as an extra entry.

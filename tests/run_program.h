@@ -28,9 +28,13 @@ struct Run {
     Folder files{};
     std::string input{};  // the bytes of standard input
     Stream in = Stream::File, out = Stream::File, err = Stream::File;
-    std::string in_from{};     // standard input read from this file of the work folder instead, as `<` does
-    std::string out_to{};      // standard output written to this file of the work folder instead, as `>` does
-    bool out_appends = false;  // ... or as `>>` does, keeping what the file holds
+    std::string in_from{};      // standard input read from this file of the work folder instead, as `<` does
+    std::string out_to{};       // standard output written to this file of the work folder instead, as `>` does
+    bool out_appends = false;   // ... or as `>>` does, keeping what the file holds
+    std::string err_to{};       // standard error written to this file of the work folder instead, as `2>` does
+    bool err_appends = false;   // ... or as `2>>` does
+    bool err_in_place = false;  // ... or as `2<>` does, from the file's start, emptying nothing
+    long file_size_limit = 0;   // the most bytes a file may grow to, as `ulimit -f` sets it; 0: no limit
     // Standard input is a pipe, and its bytes are sent only once the question
     // is on standard output; then `at_question` is laid out over the folder.
     bool answer_at_question = false;

@@ -17,8 +17,8 @@ unsigned char shown(char c) {
     return static_cast<unsigned char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
 }
 
-// A name as the console shows it, a to z turned to A to Z first, and each
-// other character in the console's own form.
+// A name as the console shows it: a to z turned to A to Z, control bytes
+// to "?", and each other character as the platform shows it.
 void put_name(OutputStream* out, const char* name) {
     while (*name != '\0') {
         if (static_cast<unsigned char>(*name) < 0x80) {

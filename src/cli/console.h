@@ -3,7 +3,10 @@
 // What is gathered is written out before anything goes to standard error, so
 // that a log of both keeps the order of events.
 // File names are shown in their display form: a to z as A to Z, and every
-// control byte as "?", so that a name can't steer the terminal.
+// character that must not reach a terminal as it is (a control character,
+// a bidirectional control, a byte outside valid UTF-8: see
+// platform/visible.h) as "?", so that a name can't steer the terminal nor
+// read as another.
 #pragma once
 
 #include "stream/output_stream.h"

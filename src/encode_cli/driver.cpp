@@ -147,6 +147,7 @@ std::string name_line_text(const char* name) {
     text.resize(std::strlen(text.c_str()));
     if (const char* reason = undeliverable(text.c_str())) fail_on(name, reason);
     if (const char* reason = not_for_dos(text.c_str())) warn_on(name, reason);
+    if (const char* reason = not_for_windows(text.c_str())) warn_on(name, reason);
     return text;
 }
 
@@ -157,6 +158,17 @@ void run_quelp_encode(int argc, char** argv) {
     console_use_raw_bytes();
     Options options = read_options(argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
+    bool to_file = options.output && std::strcmp(options.output, "-") != 0;
+    // No message goes into the input or the text: judged here by the names,
+    // and again once each file is open.
+    if (from_stream)
+        keep_messages_out_of(console_input());
+    else
+        keep_messages_out_of_named(options.input);
+    if (to_file)
+        keep_messages_out_of_named(options.output);
+    else
+        keep_messages_out_of(console_output());
     if (from_stream && !options.name) fail_usage("a name line is needed when reading standard input: use -n NAME");
     std::string name_line;
     if (options.name) name_line = name_line_text(options.name);
@@ -165,17 +177,18 @@ void run_quelp_encode(int argc, char** argv) {
     files.input_name = from_stream ? "standard input" : options.input;
     files.input = from_stream ? console_input() : file_open_read(options.input);
     if (files.input == NO_FILE) fail_on(files.input_name, "cannot open for reading");
+    keep_messages_out_of(files.input);
     // A closed standard stream, which the null device stands in for, is not
     // an empty one: reading it, or writing the text into it, fails.
     if (file_is_stand_in(files.input)) fail_on(files.input_name, "read error");
     if (!options.name) name_line = name_line_text(base_name(options.input));
-    bool to_file = options.output && std::strcmp(options.output, "-") != 0;
     if (to_file) {
         files.output_name = options.output;
         // Judged once open, and only then emptied, so that a name swapped
         // for the input meanwhile can't empty it.
         files.output = file_open_write(options.output, Links::Follow);
         if (files.output == NO_FILE) fail_on(files.output_name, "cannot create");
+        keep_messages_out_of(files.output);
         if (files_are_same(files.input, files.output)) fail_on(files.output_name, "is the input file");
         if (file_is_stand_in(files.output)) fail_on(files.output_name, "write error");
         if (!file_empty(files.output)) fail_on(files.output_name, "cannot create");

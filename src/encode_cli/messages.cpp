@@ -3,7 +3,37 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/visible.h"
+
+namespace {
+
+// Standard error is the input or the output: nothing more is written there.
+bool messages_dropped = false;
+
+// The bytes shown of each end of a name too long to show whole.
+constexpr std::size_t NAME_SHOWN_END = 500;
+
+// Every message fits, whole: its own words are short, and a name is shown
+// in no more bytes than it has, at most NAME_SHOWN_WHOLE (each end may run
+// three bytes over, to finish its last character).
+static_assert(2 * (NAME_SHOWN_END + 3) + 3 <= NAME_SHOWN_WHOLE, "a shortened name is shorter");
+static_assert(NAME_SHOWN_WHOLE + 1024 <= sizeof(Message::text), "a message holds its name and its words");
+
+// Adds the characters of `name` that begin before `end`.
+void add_shown(Message* message, const char* name, const char* end) {
+    while (name < end && *name != '\0') {
+        NameChar c = first_name_char(name);
+        if (c.visible) {
+            std::memcpy(message->text + message->size, name, c.size);
+            message->size += c.size;
+        } else {
+            message->text[message->size++] = '?';
+        }
+        name += c.size;
+    }
+}
+
+}  // namespace
 
 void message_start(Message* message) {
     message->size = 0;
@@ -19,10 +49,18 @@ void message_add(Message* message, const char* text) {
 }
 
 void message_add_name(Message* message, const char* name) {
-    for (const char* c = name; *c != '\0' && message->size < sizeof message->text; ++c) {
-        bool control = static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f;
-        message->text[message->size++] = control ? '?' : *c;
+    std::size_t size = std::strlen(name);
+    if (size <= NAME_SHOWN_WHOLE) {
+        add_shown(message, name, name + size);
+        return;
     }
+    // The end is shown from the start of a character: a UTF-8 sequence is
+    // never entered by its continuation bytes.
+    const char* tail = name + size - NAME_SHOWN_END;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(*tail) & 0xC0) == 0x80; ++back) --tail;
+    add_shown(message, name, name + NAME_SHOWN_END);
+    message_add(message, "...");
+    add_shown(message, tail, name + size);
 }
 
 void message_add_number(Message* message, unsigned long long number) {
@@ -38,7 +76,21 @@ void message_add_number(Message* message, unsigned long long number) {
 
 void message_send(const Message* message) {
     // Nothing more can be said if standard error itself fails.
-    (void)file_write(console_error(), message->text, message->size);
+    if (!messages_dropped) (void)file_write(console_error(), message->text, message->size);
+}
+
+bool stream_is(FileHandle stream, FileHandle file) { return !file_is_device(stream) && files_are_same(stream, file); }
+
+bool stream_is_named(FileHandle stream, const char* name) {
+    return !file_is_device(stream) && file_is_same(stream, name);
+}
+
+void keep_messages_out_of(FileHandle file) {
+    if (stream_is(console_error(), file)) messages_dropped = true;
+}
+
+void keep_messages_out_of_named(const char* name) {
+    if (stream_is_named(console_error(), name)) messages_dropped = true;
 }
 
 namespace {

@@ -17,6 +17,17 @@ constexpr std::size_t LONGEST_NAME = 98;
 const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
+// The further names Windows keeps for devices, which quelp there refuses
+// to create.
+const char* const WINDOWS_DEVICES[] = {"COM0", "COM5", "COM6", "COM7", "COM8", "COM9",   "LPT0",   "LPT4",
+                                       "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+
+// The stem of a name: its characters before the first dot.
+std::size_t stem_size(const char* name) {
+    const char* dot = std::strchr(name, '.');
+    return dot ? static_cast<std::size_t>(dot - name) : std::strlen(name);
+}
+
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether the `size` characters at `stem` name `device`, in any case.
@@ -36,6 +47,8 @@ const char* undeliverable(const char* name) {
         if (is_control(*c)) return "the name holds a control character";
     }
     if (std::strlen(name) > LONGEST_NAME) return "the name is longer than 98 bytes";
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return "'.' and '..' name folders, never a file quelp can create";
     return nullptr;
 }
 
@@ -50,6 +63,15 @@ const char* not_for_dos(const char* name) {
         return "not an 8.3 name, which DOS needs";
     for (const char* device : DEVICES)
         if (names_device(name, stem, device)) return "DOS takes this name for a device";
+    return nullptr;
+}
+
+const char* not_for_windows(const char* name) {
+    std::size_t size = std::strlen(name);
+    if (size > 0 && (name[size - 1] == '.' || name[size - 1] == ' '))
+        return "quelp on Windows drops the dots and blanks that end a name";
+    for (const char* device : WINDOWS_DEVICES)
+        if (names_device(name, stem_size(name), device)) return "Windows takes this name for a device";
     return nullptr;
 }
 

@@ -1,5 +1,5 @@
 // The name line: which names quelp can deliver as they are, and which of
-// those DOS could not create.
+// those DOS, or quelp on Windows, could not create as they are.
 #pragma once
 
 // Why quelp could not deliver `name` as it is, or null if it can.
@@ -7,6 +7,10 @@ const char* undeliverable(const char* name);
 
 // Why DOS could not create a file of this name, or null if it could.
 const char* not_for_dos(const char* name);
+
+// Why quelp on Windows would create a file of another name, or none, where
+// quelp elsewhere creates this one; null if it would create this one.
+const char* not_for_windows(const char* name);
 
 // The part of a path after its folders, as the name line's default.
 const char* base_name(const char* path);

@@ -2,6 +2,7 @@
 #include "encode_cli/options.h"
 
 #include <cstring>
+#include <string>
 
 #include "encode/encoder.h"
 #include "encode_cli/messages.h"
@@ -43,30 +44,71 @@ const LongOption LONG_OPTIONS[] = {
     {"output", Choice::Output, true}, {"help", Choice::Help, false},  {"version", Choice::Version, false},
 };
 
-[[noreturn]] void say_and_exit(const char* text) {
-    if (file_is_stand_in(console_output()) || !console_write_text(text)) fail_on("standard output", "write error");
+// The command line as read so far.
+struct Reading {
+    Options options;
+    // The help or the version, once asked for. It is given when the whole
+    // line has been read, so that it can be kept out of the files the line
+    // names; a mistake after it goes unreported, as the answer came first.
+    const char* answer;
+};
+
+// Reports a mistake in the command line and ends the run, unless an answer
+// was asked for first; then the mistake is passed over and reading goes on.
+void mistake(const Reading* reading, const char* before, const char* word = nullptr, const char* after = "") {
+    if (!reading->answer) fail_usage(before, word, after);
+}
+
+// Tells whether the standard stream `stream` is the input or the output
+// file that the command line names.
+bool is_named_file(FileHandle stream, const Options& options) {
+    if (!options.input || std::strcmp(options.input, "-") == 0) {
+        if (stream_is(stream, console_input())) return true;
+    } else if (stream_is_named(stream, options.input)) {
+        return true;
+    }
+    return options.output && std::strcmp(options.output, "-") != 0 && stream_is_named(stream, options.output);
+}
+
+// Writes the help or the version to standard output, or, if standard output
+// is the input or the output file the command line names, to standard
+// error; if that is one of them too, nowhere.
+[[noreturn]] void give(const char* text, const Options& options) {
+    FileHandle stream = console_output();
+    if (file_is_stand_in(stream)) fail_on("standard output", "write error");
+    if (is_named_file(stream, options)) stream = console_error();
+    if (stream == console_error() && is_named_file(stream, options)) process_exit(0);
+    // Standard output is binary; its lines are written as the system's text.
+    bool written = stream == console_output() ? console_write_text(text) : file_write(stream, text, std::strlen(text));
+    if (!written) {
+        if (stream == console_output()) fail_on("standard output", "write error");
+        process_exit(1);
+    }
     process_exit(0);
 }
 
-unsigned read_width(const char* text) {
+unsigned read_width(const Reading* reading, const char* text) {
     unsigned width = 0;
     bool digits = *text != '\0';
     for (const char* c = text; *c != '\0' && digits; ++c) {
         digits = *c >= '0' && *c <= '9';
         if (digits && width <= LONGEST_WIDTH) width = width * 10 + static_cast<unsigned>(*c - '0');
     }
-    if (!digits || width < SHORTEST_WIDTH || width > LONGEST_WIDTH)
-        fail_usage("invalid width '", text, "': it must be 4 to 98");
+    if (!digits || width < SHORTEST_WIDTH || width > LONGEST_WIDTH) {
+        mistake(reading, "invalid width '", text, "': it must be 4 to 98");
+        return reading->options.width;
+    }
     return width;
 }
 
-void apply(Options* options, Choice choice, const char* value) {
+void apply(Reading* reading, Choice choice, const char* value) {
+    Options* options = &reading->options;
     switch (choice) {
         case Choice::Name:
             options->name = value;
             break;
         case Choice::Width:
-            options->width = read_width(value);
+            options->width = read_width(reading, value);
             break;
         case Choice::Lf:
             options->lf = true;
@@ -75,9 +117,11 @@ void apply(Options* options, Choice choice, const char* value) {
             options->output = value;
             break;
         case Choice::Help:
-            say_and_exit(HELP);
+            if (!reading->answer) reading->answer = HELP;
+            break;
         case Choice::Version:
-            say_and_exit(VERSION);
+            if (!reading->answer) reading->answer = VERSION;
+            break;
     }
 }
 
@@ -92,32 +136,30 @@ const LongOption* find_long(const char* word, std::size_t size) {
 
 // Reads the long option at argv[*i], and its value from the next word if
 // it needs one.
-void read_long(Options* options, int argc, char** argv, int* i) {
+void read_long(Reading* reading, int argc, char** argv, int* i) {
     const char* word = argv[*i] + 2;
     const char* equals = std::strchr(word, '=');
     std::size_t size = equals ? static_cast<std::size_t>(equals - word) : std::strlen(word);
     const LongOption* option = find_long(word, size);
     if (!option) {
         // The option as written, up to any "=".
-        char shown[256];
-        std::size_t kept = size + 2 < sizeof shown ? size + 2 : sizeof shown - 1;
-        std::memcpy(shown, argv[*i], kept);
-        shown[kept] = '\0';
-        fail_usage("unrecognized option '", shown, "'");
+        std::string shown(argv[*i], size + 2);
+        mistake(reading, "unrecognized option '", shown.c_str(), "'");
+        return;
     }
     const char* value = nullptr;
     if (equals) {
-        if (!option->takes_value) fail_usage("option '--", option->name, "' doesn't allow an argument");
+        if (!option->takes_value) return mistake(reading, "option '--", option->name, "' doesn't allow an argument");
         value = equals + 1;
     } else if (option->takes_value) {
-        if (*i + 1 >= argc) fail_usage("option '--", option->name, "' requires an argument");
+        if (*i + 1 >= argc) return mistake(reading, "option '--", option->name, "' requires an argument");
         value = argv[++*i];
     }
-    apply(options, option->choice, value);
+    apply(reading, option->choice, value);
 }
 
 // Reads the short option at argv[*i]: -n NAME, -nNAME, and so on.
-void read_short(Options* options, int argc, char** argv, int* i) {
+void read_short(Reading* reading, int argc, char** argv, int* i) {
     const char letter[2] = {argv[*i][1], '\0'};
     Choice choice = Choice::Name;
     if (letter[0] == 'w')
@@ -125,19 +167,19 @@ void read_short(Options* options, int argc, char** argv, int* i) {
     else if (letter[0] == 'o')
         choice = Choice::Output;
     else if (letter[0] != 'n')
-        fail_usage("invalid option -- '", letter, "'");
+        return mistake(reading, "invalid option -- '", letter, "'");
     const char* value = argv[*i] + 2;
     if (*value == '\0') {
-        if (*i + 1 >= argc) fail_usage("option requires an argument -- '", letter, "'");
+        if (*i + 1 >= argc) return mistake(reading, "option requires an argument -- '", letter, "'");
         value = argv[++*i];
     }
-    apply(options, choice, value);
+    apply(reading, choice, value);
 }
 
 }  // namespace
 
 Options read_options(int argc, char** argv) {
-    Options options = {nullptr, nullptr, nullptr, 76, false};
+    Reading reading = {{nullptr, nullptr, nullptr, 76, false}, nullptr};
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
@@ -145,13 +187,14 @@ Options read_options(int argc, char** argv) {
         if (is_option && std::strcmp(word, "--") == 0)
             options_ended = true;
         else if (is_option && word[1] == '-')
-            read_long(&options, argc, argv, &i);
+            read_long(&reading, argc, argv, &i);
         else if (is_option)
-            read_short(&options, argc, argv, &i);
-        else if (options.input)
-            fail_usage("extra operand '", word, "'");
+            read_short(&reading, argc, argv, &i);
+        else if (reading.options.input)
+            mistake(&reading, "extra operand '", word, "'");
         else
-            options.input = word;
+            reading.options.input = word;
     }
-    return options;
+    if (reading.answer) give(reading.answer, reading.options);
+    return reading.options;
 }

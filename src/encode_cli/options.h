@@ -11,6 +11,9 @@ struct Options {
     bool lf;             // lines end in LF rather than CR LF
 };
 
-// Reads the command line. --help and --version are answered here and end
-// the run; a mistake is reported and ends it with status 1.
+// Reads the command line. --help and --version are answered here, once the
+// whole line is read, and end the run; the answer goes to standard output,
+// or to standard error where standard output is the input or the output
+// file the line names, and nowhere where both are. A mistake is reported
+// and ends the run with status 1.
 Options read_options(int argc, char** argv);

@@ -46,9 +46,10 @@ constexpr std::size_t SHOWN_CHAR_MAX = 8;
 
 // Puts in `shown` the bytes that show the first character of `name` on the
 // console, and returns how many bytes of `name` that character takes (at
-// least 1). `*shown_count` receives the count of bytes put in `shown`. On
-// Windows that is the character in the console's code page, "?" when it has
-// none there; elsewhere the byte itself.
+// least 1). `*shown_count` receives the count of bytes put in `shown`. A
+// character that must not reach a terminal as it is (see visible.h) shows
+// as "?". Any other shows, on Windows, as the character in the console's
+// code page, "?" when it has none there; elsewhere as its UTF-8 bytes.
 std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count);
 
 // Tells whether `c` ends a directory part of a file name or, on systems
@@ -123,6 +124,11 @@ FileHandle console_error();
 // where messages must appear at once rather than gathered in blocks.
 bool console_output_is_device();
 
+// Tells whether an open file is a character device (a terminal, the null
+// device): what is written there is shown or dropped, never kept, so that
+// the text and the messages may share it.
+bool file_is_device(FileHandle file);
+
 // What console_read_key returns besides a character.
 constexpr int CONSOLE_ENDED = -1;      // standard input has ended or failed
 constexpr int CONSOLE_CONTINUED = -2;  // the run was stopped and continued
@@ -145,9 +151,10 @@ int console_read_key(FileHandle question);
 // Makes the process safe to run, before anything else: a standard stream
 // that is closed is opened on the null device, so that no file opened later
 // takes its place (and a closed standard input reads as ended at once); and
-// a write to a pipe that nobody reads fails, and is reported by whoever made
-// it, instead of ending the process. Ends the process with status 1 if the
-// null device can't be opened.
+// a write to a pipe that nobody reads, or past a limit the system sets on
+// the size of files, fails, and is reported by whoever made it, instead of
+// ending the process. Ends the process with status 1 if the null device
+// can't be opened.
 void process_start();
 
 // Ends the process with `status`. Files are closed by the system; buffered

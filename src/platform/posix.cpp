@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/visible.h"
 
 namespace {
 
@@ -319,9 +320,11 @@ FileHandle console_input() { return STDIN_FILENO; }
 FileHandle console_output() { return STDOUT_FILENO; }
 FileHandle console_error() { return STDERR_FILENO; }
 
-bool console_output_is_device() {
+bool console_output_is_device() { return file_is_device(STDOUT_FILENO); }
+
+bool file_is_device(FileHandle file) {
     struct stat info;
-    return fstat(STDOUT_FILENO, &info) == 0 && S_ISCHR(info.st_mode);
+    return fstat(file, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 int console_read_key(FileHandle) {
@@ -363,7 +366,11 @@ void process_start() {
         if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) std::exit(1);
         stood_in[fd] = true;
     }
+    // A write to a pipe that nobody reads, or past the file-size limit
+    // (ulimit -f), fails like one to a full disk, rather than end the run
+    // unannounced.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void process_exit(int status) { std::exit(status); }
@@ -376,9 +383,13 @@ bool dos_text_from_name(const char* name, char* text) {
 }
 
 std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
-    shown[0] = name[0];
-    *shown_count = 1;
-    return 1;
+    NameChar c = first_name_char(name);
+    if (c.visible)
+        std::memcpy(shown, name, c.size);
+    else
+        shown[0] = '?';
+    *shown_count = c.visible ? c.size : 1;
+    return c.size;
 }
 
 long long file_regular_size(FileHandle file) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/visible.h"
 #include "platform/win32_text.h"
 
 namespace {
@@ -263,6 +264,13 @@ std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_co
     wchar_t units[2];
     int unit_count;
     std::size_t used = utf16_of_char(name, units, &unit_count);
+    // A character that must not reach a terminal shows as "?" in every code
+    // page; a lone surrogate, which a name here may hold, is one character.
+    if (!first_name_char(name).visible) {
+        shown[0] = '?';
+        *shown_count = 1;
+        return used;
+    }
     // A character the console's code page lacks shows as "?", not as a
     // look-alike that would name another file.
     UINT page = console_code_page();
@@ -381,6 +389,10 @@ FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
 
 bool console_output_is_device() { return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR; }
+
+bool file_is_device(FileHandle file) {
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file))) == FILE_TYPE_CHAR;
+}
 
 int console_read_key(FileHandle question) {
     if (standard_input_is_console()) {

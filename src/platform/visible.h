@@ -1,0 +1,20 @@
+// Which characters of a name may reach a terminal as they are. A terminal
+// takes a name as UTF-8: a control character (C0, DEL, C1) could steer it, a
+// bidirectional control or a line separator could make the name read as
+// another, and a byte that is not part of valid UTF-8 is no character at
+// all. Each of those is shown as "?", in every message of both programs;
+// the file keeps its name exactly.
+#pragma once
+
+#include <cstddef>
+
+struct NameChar {
+    std::size_t size;  // the bytes it takes: a byte outside valid UTF-8 takes itself alone
+    bool visible;      // a printable character, which may be shown as it is
+};
+
+// The character at the start of `name`, which is not empty.
+NameChar first_name_char(const char* name);
+
+// Tells whether the character `code` may be shown as it is.
+bool code_point_visible(unsigned long code);
