@@ -766,7 +766,7 @@ TEST(EncodeHelp, StaysOutOfTheNamedFiles) {
         EXPECT_EQ(outcome.harness_failure, "");
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.left, (Folder{{"in.bin", KEPT}}));
-        EXPECT_EQ(outcome.out.substr(0, c.out.size()), c.out);
+        EXPECT_EQ(outcome.out.substr(0, as_written(c.out).size()), as_written(c.out));
         EXPECT_EQ(outcome.out.empty(), c.out.empty());
         EXPECT_EQ(outcome.err.substr(0, as_written(c.err_start).size()), as_written(c.err_start));
         EXPECT_EQ(outcome.err.empty(), c.err_start.empty());
