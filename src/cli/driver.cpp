@@ -16,6 +16,24 @@ namespace {
 // Room for the name made from a name line's text.
 constexpr std::size_t NAME_SIZE = PIECE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
 
+// The run's failures, each message spelled once. Each ends the run with
+// status 1.
+[[noreturn]] void fail_to_open_input(Console* console, const char* name) {
+    fail(console, "Error : Cannot open input file ", name, "\n");
+}
+[[noreturn]] void fail_to_read_input(Console* console, const char* name) {
+    fail(console, "Error : Cannot read input file ", name, "\n");
+}
+[[noreturn]] void fail_to_open_output(Console* console, const char* name) {
+    fail(console, "Error : Unable to open output file ", name, "\n");
+}
+[[noreturn]] void fail_as_input(Console* console, const char* name) {
+    fail(console, "Error : Output file ", name, " is the input file\n");
+}
+[[noreturn]] void fail_to_write_output(Console* console, const char* name) {
+    fail(console, "Error : Unable to write output file ", name, "\n");
+}
+
 // The output name an encoded file gives in its first line: the line's text
 // less the LF that ends it, made a name for this system, and less any
 // directories, so that an encoded file can only name a file in the current
@@ -38,12 +56,11 @@ const char* name_from_name_line(char* line, char* room) {
 // anything but an ordinary file.
 FileHandle create_output(Console* console, const char* name, FileHandle input, bool named_by_user) {
     FileHandle file = file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
-    if (file == NO_FILE) fail(console, "Error : Unable to open output file ", name, "\n");
+    if (file == NO_FILE) fail_to_open_output(console, name);
     keep_messages_out_of(console, file);
-    if (file_is_stand_in(file)) fail(console, "Error : Unable to open output file ", name, "\n");
-    if (files_are_same(file, input)) fail(console, "Error : Output file ", name, " is the input file\n");
-    if ((!named_by_user && !file_is_regular(file)) || !file_empty(file))
-        fail(console, "Error : Unable to open output file ", name, "\n");
+    if (file_is_stand_in(file)) fail_to_open_output(console, name);
+    if (files_are_same(file, input)) fail_as_input(console, name);
+    if ((!named_by_user && !file_is_regular(file)) || !file_empty(file)) fail_to_open_output(console, name);
     return file;
 }
 
@@ -58,15 +75,14 @@ void run_quelp(int argc, char** argv) {
 
     const char* input_name = argv[1];
     InputStream in;
-    if (!input_open(&in, input_name) || file_is_stand_in(in.file))
-        fail(&console, "Error : Cannot open input file ", input_name, "\n");
+    if (!input_open(&in, input_name) || file_is_stand_in(in.file)) fail_to_open_input(&console, input_name);
     // Messages written into the input would be read back as data.
     keep_messages_out_of(&console, in.file);
 
     // The name line is read in every run; the decoder never sees it.
     char name_line[PIECE_SIZE];
     read_piece(&in, name_line);
-    if (in.failed) fail(&console, "Error : Cannot read input file ", input_name, "\n");
+    if (in.failed) fail_to_read_input(&console, input_name);
 
     // A name the user gave is used as given. A name from inside the input is
     // checked with the user before it replaces a file, and never followed
@@ -74,7 +90,7 @@ void run_quelp(int argc, char** argv) {
     bool named_by_user = argc == 3;
     char name_room[NAME_SIZE];
     const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line, name_room);
-    if (file_is_same(in.file, output_name)) fail(&console, "Error : Output file ", output_name, " is the input file\n");
+    if (file_is_same(in.file, output_name)) fail_as_input(&console, output_name);
     // Messages written into the output would corrupt it.
     keep_messages_out_of_named(&console, output_name);
     if (!named_by_user) confirm_overwrite(&console, output_name, in.file);
@@ -90,8 +106,7 @@ void run_quelp(int argc, char** argv) {
     OutputStream out;
     output_start(&out, output_file);
     decode(&in, &out);
-    if (!output_flush(&out) || !file_close(output_file))
-        fail(&console, "Error : Unable to write output file ", output_name, "\n");
-    if (in.failed) fail(&console, "Error : Cannot read input file ", input_name, "\n");
+    if (!output_flush(&out) || !file_close(output_file)) fail_to_write_output(&console, output_name);
+    if (in.failed) fail_to_read_input(&console, input_name);
     finish(&console, 0);
 }
