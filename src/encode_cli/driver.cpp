@@ -1,6 +1,10 @@
 // The run: checks the options and the name line, opens the input and the
 // output, and carries out the reads and writes that the encoding asks for
 // (see encode/encoding.h), which owns the whole sequence.
+//
+// With --exact the output is opened, and the name line written, only when
+// the first text is ready: an input whose decoded length is known to gain
+// zero bytes before then leaves no output behind.
 #include "encode_cli/driver.h"
 
 #include <cstring>
@@ -122,12 +126,13 @@ void run_quelp_encode(int argc, char** argv) {
     if (file_is_stand_in(files.input)) fail_on(files.input_name, "read error");
     if (!options.name) name_line = name_line_text(base_name(options.input));
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
-    start_output(&files, &options, to_file, name_line);
+    if (!options.exact) start_output(&files, &options, to_file, name_line);
 
     static Encoding encoding;  // too big for the stack
     EncodingChoices choices;
     choices.width = options.width;
     choices.crlf = !options.lf;
+    choices.exact = options.exact;
     long long size = from_stream ? -1 : file_regular_size(files.input);
     // A regular file that says it is empty may still have bytes to read
     // (some system files do): it is read as a stream.
@@ -139,6 +144,7 @@ void run_quelp_encode(int argc, char** argv) {
         EncodingRequest request = encoding_next(&encoding);
         if (request.step == EncodingStep::End) break;
         if (request.step == EncodingStep::Write) {
+            if (!files.output_open) start_output(&files, &options, to_file, name_line);
             write_text(&files, request.text, request.size);
         } else if (request.step == EncodingStep::Read) {
             encoding_got(&encoding, read_full(&files, request.bytes, request.size));
@@ -146,6 +152,15 @@ void run_quelp_encode(int argc, char** argv) {
             encoding_got(&encoding, read_full_at(&files, request.bytes, request.size, request.offset));
         }
     }
+    if (options.exact && encoding.padding > 0) {
+        // Text already written to a file of our own making is taken back;
+        // what went to standard output is out of reach, and the status says
+        // it is not to be used.
+        if (files.output_open && to_file && !file_empty(files.output)) fail_on(files.output_name, "write error");
+        tell_padding(&files, encoding.padding, encoding.whole);
+        process_exit(1);
+    }
+    if (!files.output_open) start_output(&files, &options, to_file, name_line);
     if (to_file && !file_close(files.output)) fail_on(files.output_name, "write error");
     if (encoding.padding > 0) tell_padding(&files, encoding.padding, encoding.whole);
     process_exit(0);
