@@ -28,22 +28,16 @@ void write_text(const Files* files, const char* text, std::size_t size) {
     if (!file_write(files->output, text, size)) fail_on(files->output_name, "write error");
 }
 
-// Reads until `size` bytes are in or the input ends; returns the count.
-std::size_t read_full(const Files* files, unsigned char* buffer, std::size_t size) {
+// Carries out a read the encoding asks for: reads until all its bytes are
+// in or the input ends, and returns the count.
+std::size_t read_full(const Files* files, const EncodingRequest* request) {
     std::size_t got = 0;
-    while (got < size) {
-        long now = file_read(files->input, buffer + got, size - got);
-        if (now < 0) fail_on(files->input_name, "read error");
-        if (now == 0) break;
-        got += static_cast<std::size_t>(now);
-    }
-    return got;
-}
-
-std::size_t read_full_at(const Files* files, unsigned char* buffer, std::size_t size, std::uint64_t offset) {
-    std::size_t got = 0;
-    while (got < size) {
-        long now = file_read_at(files->input, buffer + got, size - got, static_cast<long long>(offset + got));
+    while (got < request->size) {
+        unsigned char* into = request->bytes + got;
+        std::size_t size = request->size - got;
+        long now = request->step == EncodingStep::Read
+                       ? file_read(files->input, into, size)
+                       : file_read_at(files->input, into, size, static_cast<long long>(request->offset + got));
         if (now < 0) fail_on(files->input_name, "read error");
         if (now == 0) break;
         got += static_cast<std::size_t>(now);
@@ -146,14 +140,12 @@ void run_quelp_encode(int argc, char** argv) {
         if (request.step == EncodingStep::Write) {
             if (!files.output_open) start_output(&files, &options, to_file, name_line);
             write_text(&files, request.text, request.size);
-        } else if (request.step == EncodingStep::Read) {
-            encoding_got(&encoding, read_full(&files, request.bytes, request.size));
         } else {
-            encoding_got(&encoding, read_full_at(&files, request.bytes, request.size, request.offset));
+            encoding_got(&encoding, read_full(&files, &request));
         }
     }
     if (options.exact && encoding.padding > 0) {
-        // Text already written to a file of our own making is taken back;
+        // Text already written to an output file this run opened is taken back;
         // what went to standard output is out of reach, and the status says
         // it is not to be used.
         if (files.output_open && to_file && !file_empty(files.output)) fail_on(files.output_name, "write error");
