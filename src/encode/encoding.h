@@ -65,6 +65,10 @@ struct EncodingRequest {
 // One run's state and buffers, some 400 KiB: give it static storage or
 // allocate it, not on the stack.
 struct Encoding {
+    // The buffers first: with the state before them the encoding ran some
+    // ten percent slower, for reasons of where the bytes fell in memory.
+    unsigned char block[2 * READ_BLOCK];
+    char text[ENCODED_ROOM];
     EncodingChoices choices;
     Encoder encoder;
     Plan plan;
@@ -79,8 +83,6 @@ struct Encoding {
     int padding;   // the zero bytes the decoded file gains (or would gain, if stopped)
     bool whole;    // every byte was planned; if not, a zero byte further back in the stream might have helped
     bool stopped;  // choices.exact held it back: text for some bytes was never asked to be written
-    unsigned char block[2 * READ_BLOCK];
-    char text[ENCODED_ROOM];
 };
 
 // Starts the encoding of a file of `size` bytes, read at offsets (the text

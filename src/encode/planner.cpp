@@ -26,6 +26,8 @@ void plan_run(Plan* plan, std::uint64_t offset, std::uint64_t zeros) {
     }
 }
 
+bool settled(const Plan* plan) { return plan->chain[0].good == EVERY_RESIDUE; }
+
 // Whether a 64-bit word holds a zero byte.
 bool has_zero_byte(std::uint64_t word) { return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0; }
 
@@ -42,11 +44,11 @@ void plan_start(Plan* plan, std::uint64_t end) {
     plan->aim = &plan->chain[0];
 }
 
-bool plan_settled(const Plan* plan) { return plan->chain[0].good == EVERY_RESIDUE; }
+bool plan_settled(const Plan* plan) { return settled(plan); }
 
 void plan_scan(Plan* plan, const unsigned char* bytes, std::size_t size, std::uint64_t offset) {
     std::size_t i = size;
-    while (i > 0 && !plan_settled(plan)) {
+    while (i > 0 && !settled(plan)) {
         // Words without a zero byte, and inside a run words of zeros only,
         // are passed over whole.
         if (i >= 8) {
@@ -70,7 +72,7 @@ void plan_scan(Plan* plan, const unsigned char* bytes, std::size_t size, std::ui
 }
 
 void plan_finish(Plan* plan, std::uint64_t start) {
-    if (plan->in_run && !plan_settled(plan)) plan_run(plan, start, plan->run_end - start);
+    if (plan->in_run && !settled(plan)) plan_run(plan, start, plan->run_end - start);
     plan->in_run = false;
 }
 
