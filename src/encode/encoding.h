@@ -65,8 +65,8 @@ struct EncodingRequest {
 // One run's state and buffers, some 400 KiB: give it static storage or
 // allocate it, not on the stack.
 struct Encoding {
-    // The buffers first: with the state before them the encoding ran some
-    // ten percent slower, for reasons of where the bytes fell in memory.
+    // The buffers first: measured, with the state ahead of them the same
+    // instructions ran some ten percent slower.
     unsigned char block[2 * READ_BLOCK];
     char text[ENCODED_ROOM];
     EncodingChoices choices;
