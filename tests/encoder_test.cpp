@@ -129,6 +129,25 @@ TEST(Encoder, StreamsDecodeToWhatTheyAnnounce) {
     }
 }
 
+// The hold-back rule at its edges: a stream is planned whole when it is
+// shorter than two blocks, and otherwise from where its last one to two
+// blocks begin.
+TEST(Encoder, StreamsHoldBackOneToTwoBlocks) {
+    std::mt19937 random(14);
+    for (std::size_t block : {1u, 2u, 3u, 7u, 64u}) {
+        for (std::size_t size : {2 * block - 1, 2 * block, 2 * block + 1, 3 * block - 1, 3 * block, 5 * block + 2}) {
+            SCOPED_TRACE(testing::Message() << "block " << block << ", size " << size);
+            std::string payload = random_payload(&random, size, 20);
+            encoding::Encoded encoded = encoding::encode_as_stream(payload, 76, true, block);
+            EXPECT_EQ(encoded.whole, size < 2 * block);
+            if (encoded.whole) {
+                EXPECT_EQ(encoded.padding, encoding::fewest_added_zeros(payload));
+            }
+            expect_round_trip(payload, encoded, 76, true);
+        }
+    }
+}
+
 // Asked for an exact end, the encoding stops where it knows there is none:
 // a file before any text, a stream before the text of what it held back;
 // and it goes on to the end wherever there is one.
