@@ -34,13 +34,16 @@ std::string as_written(const std::string& text) {
     return written;
 }
 
-std::string gained(const std::string& source, int count) {
+// The note for `count` added zero bytes; `near_the_end` for a stream too
+// long to be planned whole.
+std::string gained(const std::string& source, int count, bool near_the_end = false) {
     if (count == 0) return "";
     std::string n = std::to_string(count);
     return "quelp-encode: " + source + ": decoded, it will be " + n +
            (count == 1 ? " byte longer, with 1 zero byte" : " bytes longer, with " + n + " zero bytes") +
-           " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes in the file can "
-           "even out its length; it has too few\n";
+           " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes " +
+           (near_the_end ? "near the stream's end can even out its length; it has too few there\n"
+                         : "in the file can even out its length; it has too few\n");
 }
 
 std::string bytes_of(unsigned seed, std::size_t size, unsigned zero_share) {
@@ -149,11 +152,7 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
     const Case cases[] = {
         {zeros_near_end, "", 0},
         {residue_at_held_back_end, "", 0},
-        {zero_far_back,
-         "quelp-encode: standard input: decoded, it will be 2 bytes longer, with 2 zero bytes added at its end: "
-         "encoded text stands for whole groups of 3 bytes, and only zero bytes near the stream's end can even out its "
-         "length; it has too few there\n",
-         2},
+        {zero_far_back, gained("standard input", 2, true), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("a stream of " + std::to_string(c.payload.size()) + " bytes");
@@ -178,9 +177,7 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
 TEST(EncodeStream, ExactLongStreamLeavesNoTextToUse) {
     std::string zero_far_back = bytes_of(10, 99, 0) + '\0' + bytes_of(11, 600000, 0);
     std::string zeros_near_end = bytes_of(9, 700000, 3) + "A";
-    const std::string note =
-        "quelp-encode: standard input: the decoded file will end in 2 zero bytes more: too few zero bytes near the "
-        "stream's end to realign its last group\n";
+    const std::string note = gained("standard input", 2, true);
 
     Outcome to_file = run_encoder({"--exact", "-n", "p.bin", "-o", "out.txt"}, {}, zero_far_back);
     EXPECT_EQ(to_file.status, 1);
