@@ -72,6 +72,8 @@ function startJob(kind, message, label) {
   if (job) cancel();
   job = { kind };
   $('busy-label').textContent = label;
+  // The progress shows under the file it is about.
+  $(`${kind}-chosen`).after($('busy'));
   $('busy-progress').removeAttribute('value');
   // A run that takes a moment shows its progress; one that doesn't, nothing.
   job.showTimer = setTimeout(() => {
@@ -160,6 +162,7 @@ for (const link of ['decode-save', 'encode-save']) {
 }
 
 function decodeFile(file) {
+  $('decode-chosen').textContent = `${file.name}: ${sizeText(file.size)}`;
   startJob('decode', { type: 'decode', file }, `Decoding ${file.name}`);
 }
 
@@ -194,6 +197,9 @@ let toEncode = null;
 
 function chooseToEncode(file) {
   toEncode = file;
+  // The size is taken now, as the file is then: a file changed or removed
+  // after it was chosen can't be read, rather than reading as empty.
+  $('encode-chosen').textContent = `${file.name}: ${sizeText(file.size)}`;
   $('encode-name').value = file.name;
   $('encode-start').disabled = false;
   $('encode-title').textContent = 'Encode';
