@@ -43,6 +43,7 @@ let moduleMemory = 0;
 function startWorker() {
   const source = $('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  document.body.dataset.ready = 'no';
   worker = new Worker(url);
   URL.revokeObjectURL(url);
   worker.onmessage = (event) => received(event.data);
@@ -59,7 +60,7 @@ function received(message) {
   } else if (message.type === 'progress') {
     const bar = $('busy-progress');
     bar.value = Math.min(message.done / Math.max(message.total, 1), 1);
-    $('busy').hidden = false;
+    if (job) $('busy-label').textContent = `${job.label}: ${Math.floor(bar.value * 100)}%`;
   } else if (message.type === 'checked') {
     showNameNote(message);
   } else if (message.type === 'done') {
@@ -70,8 +71,10 @@ function received(message) {
 
 function startJob(kind, message, label) {
   if (job) cancel();
-  job = { kind };
+  job = { kind, label };
   $('busy-label').textContent = label;
+  // What was shown for the file before is not this one's result.
+  $(`${kind}-result`).hidden = true;
   // The progress shows under the file it is about.
   $(`${kind}-chosen`).after($('busy'));
   $('busy-progress').removeAttribute('value');
@@ -91,9 +94,12 @@ function endBusy() {
 function cancel() {
   if (!job) return;
   const kind = job.kind;
+  const hadFocus = $('busy').contains(document.activeElement);
   endBusy();
   job = null;
   worker.terminate();
+  // The Cancel button is gone: the keyboard goes on from the file picker.
+  if (hadFocus) $(`${kind}-file`).focus();
   startWorker();
   showResult(kind, { cancelled: true });
 }
@@ -168,6 +174,9 @@ function decodeFile(file) {
 
 $('decode-file').addEventListener('change', () => {
   const file = $('decode-file').files[0];
+  // Emptied, so that choosing the same file again (after a cancel, say)
+  // decodes it again: the line under the picker names it.
+  $('decode-file').value = '';
   if (file) decodeFile(file);
 });
 

@@ -300,9 +300,10 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
-  async keeps_its_memory(browser) {
+  async cancels_and_keeps_its_memory(browser) {
     const page = await openPage(browser);
     const before = await page.evaluate(() => window.quelpModuleMemory());
+    assert.ok(before > 0);
     // 256 MiB of output from 17 MiB of text: a line of groups, then a line
     // of zero runs, over and over.
     const groups = 'B6TQ'.repeat(19);
@@ -310,9 +311,23 @@ const cases = {
     const pairBytes = 57 + 38 * 63;
     const pairs = Math.ceil((256 << 20) / pairBytes);
     const path = fixture('big.txt', text(`big.bin\r\n${`${groups}\r\n${zeros}\r\n`.repeat(pairs)}`));
-    await page.setInputFiles('#decode-file', path);
+    // A run of 2 GiB of zeros, cancelled half way with the Cancel button,
+    // then with Escape; then the 256 MiB file decoded to its end.
+    const long = fixture('long.txt', text(`long.bin\r\n${`${zeros}\r\n`.repeat(Math.ceil((2 * 2 ** 30) / (38 * 63)))}`));
+    await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     await screenshot(page, 'busy');
+    await page.click('#busy-cancel');
+    assert.equal(await settled(page), 'cancelled');
+    assert.equal(await page.textContent('#decode-message'), 'Cancelled.');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'decode-file');
+    // The same file again, as a user tries once more.
+    await page.setInputFiles('#decode-file', long);
+    await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+    await page.keyboard.press('Escape');
+    assert.equal(await settled(page), 'cancelled');
+    await page.waitForSelector('body[data-ready=yes]');
+    await page.setInputFiles('#decode-file', path);
     assert.equal(await settled(page, 240000), 'decoded');
     assert.equal(await page.evaluate(() => window.quelpModuleMemory()), before, 'the module\'s memory is the same');
     const saved = await download(page, '#decode-save');
