@@ -4,7 +4,7 @@
 // file's size. Follows the module's own script (createQuelp) in the worker.
 'use strict';
 
-const CHUNK = 4 << 20; // bytes taken from the file at once
+const CHUNK = 16 << 20; // bytes taken from the file at once
 const PART = 4 << 20; // output bytes gathered before they become a Blob part
 const MESSAGES_KEPT = 64 << 10;
 const PROGRESS_EVERY_MS = 100;
@@ -164,6 +164,7 @@ onmessage = async (event) => {
     return;
   }
   const host = new Host(job.file, job.file.size);
+  const started = performance.now();
   let status;
   if (job.type === 'decode') {
     status = run(host, 'web_decode', ['string'], [job.file.name]);
@@ -172,5 +173,5 @@ onmessage = async (event) => {
       job.file.name, job.nameLine, job.outputName, job.width, job.lf ? 1 : 0,
     ]);
   }
-  postMessage(host.result(status));
+  postMessage({ ...host.result(status), milliseconds: performance.now() - started });
 };

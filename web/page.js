@@ -65,6 +65,7 @@ function received(message) {
     showNameNote(message);
   } else if (message.type === 'done') {
     moduleMemory = message.memory;
+    lastRunMilliseconds = message.milliseconds;
     finishJob(message);
   }
 }
@@ -262,8 +263,11 @@ document.addEventListener('keydown', (event) => {
   if (event.key === 'Escape' && job) cancel();
 });
 
-// For the tests and the benchmark: the module's memory as last seen.
+// For the tests and the benchmark: the module's memory as last seen, and
+// how long the worker took for the last run.
+let lastRunMilliseconds = 0;
 window.quelpModuleMemory = () => moduleMemory;
+window.quelpLastRunMilliseconds = () => lastRunMilliseconds;
 
 startWorker();
 document.body.dataset.state = 'empty';

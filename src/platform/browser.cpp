@@ -30,21 +30,42 @@ void quelp_host_exit(int status);
 
 namespace {
 
+// Reads and writes go to the worker in large pieces: a call out of the
+// module for each 512-byte block would cost more than the decoding.
+constexpr std::size_t PIECE = 64 * 1024;
+
 const char* input_name;
-long long input_position;
+struct {
+    long long position;  // in the file, of the end of what was read ahead
+    std::size_t next, end;
+    unsigned char bytes[PIECE];
+} ahead;
+
+struct {
+    std::size_t count;
+    unsigned char bytes[PIECE];
+} gathered;
+
+bool send_gathered() {
+    bool kept = gathered.count == 0 || quelp_host_write(BROWSER_OUTPUT, gathered.bytes, gathered.count) != 0;
+    gathered.count = 0;
+    return kept;
+}
 
 }  // namespace
 
 void browser_choose_input(const char* name) {
     input_name = name;
-    input_position = 0;
+    ahead.position = 0;
+    ahead.next = ahead.end = 0;
 }
 
 bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
 
 FileHandle file_open_read(const char* name) {
     if (input_name == nullptr || std::strcmp(name, input_name) != 0) return NO_FILE;
-    input_position = 0;
+    ahead.position = 0;
+    ahead.next = ahead.end = 0;
     return BROWSER_INPUT;
 }
 
@@ -54,6 +75,7 @@ bool file_exists(const char*) { return false; }
 // under the names that stand for a directory.
 FileHandle file_open_write(const char* name, Links) {
     if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return NO_FILE;
+    gathered.count = 0;
     quelp_host_create(name);
     return BROWSER_OUTPUT;
 }
@@ -66,16 +88,36 @@ bool file_empty(FileHandle) { return true; }
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     if (file != BROWSER_INPUT) return 0;
-    long got = quelp_host_read(buffer, size, static_cast<double>(input_position));
-    if (got > 0) input_position += got;
-    return got;
+    if (ahead.next == ahead.end) {
+        long got = quelp_host_read(ahead.bytes, PIECE, static_cast<double>(ahead.position));
+        if (got <= 0) return got;
+        ahead.position += got;
+        ahead.next = 0;
+        ahead.end = static_cast<std::size_t>(got);
+    }
+    std::size_t count = size < ahead.end - ahead.next ? size : ahead.end - ahead.next;
+    std::memcpy(buffer, ahead.bytes + ahead.next, count);
+    ahead.next += count;
+    return static_cast<long>(count);
 }
 
+// The output is gathered and sent on when a piece is full and when the
+// file is closed; the messages go at once.
 bool file_write(FileHandle file, const void* bytes, std::size_t size) {
-    return quelp_host_write(file, bytes, size) != 0;
+    if (file != BROWSER_OUTPUT) return quelp_host_write(file, bytes, size) != 0;
+    const unsigned char* next = static_cast<const unsigned char*>(bytes);
+    while (size > 0) {
+        std::size_t count = size < PIECE - gathered.count ? size : PIECE - gathered.count;
+        std::memcpy(gathered.bytes + gathered.count, next, count);
+        gathered.count += count;
+        next += count;
+        size -= count;
+        if (gathered.count == PIECE && !send_gathered()) return false;
+    }
+    return true;
 }
 
-bool file_close(FileHandle) { return true; }
+bool file_close(FileHandle file) { return file != BROWSER_OUTPUT || send_gathered(); }
 
 // The output is never a file on disk, so never the input.
 bool file_is_same(FileHandle, const char*) { return false; }
