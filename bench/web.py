@@ -10,7 +10,8 @@ quelp decodes the text and then the page decodes it in Chromium, and
 quelp-encode encodes the payload and then the page encodes it
 (bench/web_driver.mjs). The page's time is what its worker took for the
 run, from the first read to the last byte gathered as the download's Blob;
-the native programs' is their user CPU time, as bench/measure reports it.
+the native programs' is their user CPU time, and their wall time, as
+bench/measure reports them.
 Ratios are medians of per-round ratios. Needs the web preset's tools
 (emscripten, chromium, node and `npm ci`).
 """
@@ -71,16 +72,19 @@ def section(context=None, rounds=7, size_mib=64):
               "time is its worker's, from the first read to the last byte gathered; the programs' is their user "
               "CPU time. The page is Chromium " + chromium_version() + "'s; the module is built with "
               "emscripten -O3 and the decoder's word steps (no WebAssembly SIMD).\n",
-              "| run | native user (s) | page worker (s) | page, choice to result (s) | page / native |",
-              "|---|---|---|---|---|"]
+              "| run | native user (s) | native wall (s) | page worker (s) | page, choice to result (s) | "
+              "page worker / native user | page worker / native wall |",
+              "|---|---|---|---|---|---|---|"]
     for side, native_name in (("decode", "quelp"), ("encode", "quelp-encode")):
         rows = results[side]
         native = statistics.median(r["native"]["user"] for r in rows)
         worker = statistics.median(r["page"]["worker"] for r in rows)
         wall = statistics.median(r["page"]["wall"] for r in rows)
+        native_wall = statistics.median(r["native"]["wall"] for r in rows)
         ratio = statistics.median(r["page"]["worker"] / r["native"]["user"] for r in rows if r["native"]["user"] > 0)
-        report.append(f"| {side}: page against {native_name} | {native:.3f} | {worker:.3f} | {wall:.3f} | "
-                      f"{ratio:.2f} |")
+        wall_ratio = statistics.median(r["page"]["worker"] / r["native"]["wall"] for r in rows)
+        report.append(f"| {side}: page against {native_name} | {native:.3f} | {native_wall:.3f} | {worker:.3f} | "
+                      f"{wall:.3f} | {ratio:.2f} | {wall_ratio:.2f} |")
     report.append("")
     return report
 
