@@ -155,6 +155,37 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
     }
 }
 
+// A stream longer than what is held back has had text written before its
+// end shows that the decoded file can't be exact: with --exact, an output
+// file made for the run is left empty, and standard output has had the
+// text of the bytes before the held-back end, and no more; the status says
+// not to use it. A stream whose end can be exact is encoded as without it.
+TEST(EncodeStream, ExactLongStreamLeavesNoTextToUse) {
+    std::string zero_far_back = bytes_of(10, 99, 0) + '\0' + bytes_of(11, 600000, 0);
+    std::string zeros_near_end = bytes_of(9, 700000, 3) + "A";
+    const std::string note =
+        "quelp-encode: standard input: the decoded file will end in 2 zero bytes more: too few zero bytes near the "
+        "stream's end to realign its last group\n";
+
+    Outcome to_file = run_encoder({"--exact", "-n", "p.bin", "-o", "out.txt"}, {}, zero_far_back);
+    EXPECT_EQ(to_file.status, 1);
+    EXPECT_EQ(to_file.err, as_written(note));
+    EXPECT_EQ(to_file.left, (Folder{{"out.txt", ""}}));
+
+    Outcome freely = run_encoder({"-n", "p.bin"}, {}, zero_far_back);
+    Outcome to_standard_output = run_encoder({"--exact", "-n", "p.bin"}, {}, zero_far_back);
+    EXPECT_EQ(to_standard_output.status, 1);
+    EXPECT_EQ(to_standard_output.err, as_written(note));
+    EXPECT_GT(to_standard_output.out.size(), 100000u);
+    EXPECT_LT(to_standard_output.out.size(), freely.out.size());
+    EXPECT_EQ(freely.out.compare(0, to_standard_output.out.size(), to_standard_output.out), 0);
+
+    Outcome exact = run_encoder({"--exact", "-n", "p.bin", "-o", "out.txt"}, {}, zeros_near_end);
+    EXPECT_EQ(exact.status, 0);
+    EXPECT_EQ(exact.err, "");
+    EXPECT_EQ(exact.left["out.txt"], run_encoder({"-n", "p.bin"}, {}, zeros_near_end).out);
+}
+
 // A file is planned from its end backwards as far as it takes: a zero byte
 // that stands 600000 bytes before the end still realigns the groups.
 TEST(EncodeFile, RealignsByAZeroFarBack) {
@@ -170,6 +201,7 @@ TEST(EncodeFile, RealignsByAZeroFarBack) {
 const std::string TRY = "Try 'quelp-encode --help' for more information.\n";
 const std::string DATA = "Hi!";
 const std::string ENCODED_CRLF = "B6TQ\r\n";
+const std::string NOT_EXACT = "ABCD";
 
 struct FailureCase {
     const char* name = "";
@@ -378,6 +410,59 @@ const FailureCase failure_cases[] = {
      .files = {{"in.bin", DATA}},
      .status = 0,
      .left = {{"in.bin", DATA}, {"out.txt", "in.bin\r\n" + ENCODED_CRLF}}},
+
+    // --exact: the same bytes back, or status 1 and nothing written where
+    // that is known before writing. Four bytes without a zero can't be exact.
+    {.name = "exact_file_not_exact",
+     .args = {"--exact", "-o", "out.txt", "in.bin"},
+     .files = {{"in.bin", NOT_EXACT}},
+     .err = gained("in.bin", 2),
+     .left = {{"in.bin", NOT_EXACT}}},
+    {.name = "exact_file_not_exact_keeps_an_old_output",
+     .args = {"in.bin", "--exact", "--output=out.txt"},
+     .files = {{"in.bin", NOT_EXACT}, {"out.txt", "old text"}},
+     .err = gained("in.bin", 2),
+     .left = {{"in.bin", NOT_EXACT}, {"out.txt", "old text"}}},
+    {.name = "exact_file_not_exact_to_standard_output",
+     .args = {"--ex", "in.bin"},
+     .files = {{"in.bin", NOT_EXACT}},
+     .err = gained("in.bin", 2),
+     .left = {{"in.bin", NOT_EXACT}}},
+    {.name = "exact_file_exact",
+     .args = {"--exact", "-o", "out.txt", "in.bin"},
+     .files = {{"in.bin", DATA}},
+     .status = 0,
+     .left = {{"in.bin", DATA}, {"out.txt", "in.bin\r\n" + ENCODED_CRLF}}},
+    {.name = "exact_file_realigned_by_a_zero",
+     .args = {"--exact", "--lf", "in.bin"},
+     .files = {{"in.bin", std::string("ABC\0", 4)}},
+     .out = "in.bin\n@D93~1\n",
+     .status = 0,
+     .left = {{"in.bin", std::string("ABC\0", 4)}}},
+    {.name = "exact_empty_file",
+     .args = {"--exact", "empty.bin"},
+     .files = {{"empty.bin", ""}},
+     .out = "empty.bin\r\n",
+     .status = 0,
+     .left = {{"empty.bin", ""}}},
+    {.name = "exact_output_is_input",
+     .args = {"--exact", "-o", "in.bin", "in.bin"},
+     .files = {{"in.bin", DATA}},
+     .err = "quelp-encode: in.bin: is the input file\n",
+     .left = {{"in.bin", DATA}}},
+    {.name = "exact_stream_not_exact",
+     .args = {"--exact", "-n", "x.bin", "-o", "out.txt"},
+     .input = NOT_EXACT,
+     .err = gained("standard input", 2)},
+    {.name = "exact_stream_not_exact_to_standard_output",
+     .args = {"--exact", "-n", "x.bin", "-"},
+     .input = NOT_EXACT,
+     .err = gained("standard input", 2)},
+    {.name = "exact_stream_exact",
+     .args = {"-n", "x.bin", "--exact", "-o", "out.txt"},
+     .input = DATA,
+     .status = 0,
+     .left = {{"out.txt", "x.bin\r\n" + ENCODED_CRLF}}},
 };
 
 class EncodeFailures : public testing::TestWithParam<FailureCase> {};

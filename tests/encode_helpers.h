@@ -1,85 +1,76 @@
-// The encoder's core driven in memory, as quelp-encode drives it, and the
-// facts its output must satisfy; shared by the tests and the fuzz target.
+// The encoder's core run in memory, through the very sequence quelp-encode
+// runs (encode/encoding.h), and the facts its output must satisfy; shared
+// by the tests and the fuzz target.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "encode/encoder.h"
+#include "encode/encoding.h"
 
 namespace encoding {
 
 struct Encoded {
     std::string text;       // the data lines, without a name line
     int padding = 0;        // the zero bytes the decoded file gains
-    bool room_kept = true;  // no call added more text than ENCODED_ROOM
+    bool whole = true;      // every byte was planned
+    bool stopped = false;   // the exact choice held back the rest of the text
+    bool room_kept = true;  // no write was longer than ENCODED_ROOM
 };
 
-inline void take(Encoder* encoder, std::string* text, bool* room_kept) {
-    if (encoder->count > ENCODED_ROOM) *room_kept = false;
-    text->append(encoder->text, encoder->count);
-    encoder->count = 0;
+// Runs the encoding of `payload`, as a file read at offsets or as a stream
+// read once, answering its reads from `payload` and keeping what it writes.
+inline Encoded encode_in_memory(const std::string& payload, const EncodingChoices& choices, bool as_file) {
+    static Encoding run;  // too big for the stack, and the same for every call
+    if (as_file)
+        encoding_start_file(&run, &choices, payload.size());
+    else
+        encoding_start_stream(&run, &choices);
+    Encoded result;
+    std::size_t streamed = 0;
+    for (;;) {
+        EncodingRequest request = encoding_next(&run);
+        if (request.step == EncodingStep::End) break;
+        if (request.step == EncodingStep::Write) {
+            if (request.size > ENCODED_ROOM) result.room_kept = false;
+            result.text.append(request.text, request.size);
+            continue;
+        }
+        std::size_t at = request.step == EncodingStep::Read ? streamed : static_cast<std::size_t>(request.offset);
+        std::size_t count = at < payload.size() ? std::min(request.size, payload.size() - at) : 0;
+        std::memcpy(request.bytes, payload.data() + at, count);
+        if (request.step == EncodingStep::Read) streamed += count;
+        encoding_got(&run, count);
+    }
+    result.padding = run.padding;
+    result.whole = run.whole;
+    result.stopped = run.stopped;
+    return result;
 }
 
-// Encodes `payload` as a regular file: planned backwards in blocks of
-// `block` bytes, then encoded in pieces of `piece` bytes.
+// Encodes `payload` as a regular file, read in blocks of `block` bytes
+// (backwards to plan it, then forwards) and encoded in pieces of `piece`.
 inline Encoded encode_as_file(const std::string& payload, unsigned width, bool crlf, std::size_t block = 4096,
                               std::size_t piece = ENCODE_PIECE) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
-    std::vector<char> room(ENCODED_ROOM + 64);
-    Encoder encoder;
-    encoder_start(&encoder, room.data(), width, crlf);
-    Plan plan;
-    plan_start(&plan, payload.size());
-    std::size_t offset = payload.size();
-    while (offset > 0 && !plan_settled(&plan)) {
-        std::size_t part = std::min(offset, block);
-        offset -= part;
-        plan_scan(&plan, bytes + offset, part, offset);
-    }
-    plan_finish(&plan, 0);
-    encoder_follow(&encoder, &plan, plan_padding(&plan, 0));
-    Encoded result;
-    for (std::size_t done = 0; done < payload.size(); done += piece) {
-        encode(&encoder, bytes + done, std::min(piece, payload.size() - done));
-        take(&encoder, &result.text, &result.room_kept);
-    }
-    result.padding = encoder_finish(&encoder);
-    take(&encoder, &result.text, &result.room_kept);
-    return result;
+    EncodingChoices choices;
+    choices.width = width;
+    choices.crlf = crlf;
+    choices.block = block;
+    choices.piece = piece;
+    return encode_in_memory(payload, choices, true);
 }
 
-// Encodes `payload` as a stream: all but its last `window` bytes or more
-// freely, in blocks of `window` bytes, and the rest planned.
-inline Encoded encode_as_stream(const std::string& payload, unsigned width, bool crlf, std::size_t window) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
-    std::vector<char> room(ENCODED_ROOM + 64);
-    Encoder encoder;
-    encoder_start(&encoder, room.data(), width, crlf);
-    Encoded result;
-    std::size_t start = 0;
-    while (payload.size() - start >= 2 * window) {
-        for (std::size_t done = 0; done < window; done += ENCODE_PIECE) {
-            encode(&encoder, bytes + start + done, std::min(ENCODE_PIECE, window - done));
-            take(&encoder, &result.text, &result.room_kept);
-        }
-        encoder_settle(&encoder);
-        start += window;
-    }
-    Plan plan;
-    plan_start(&plan, payload.size());
-    plan_scan(&plan, bytes + start, payload.size() - start, start);
-    plan_finish(&plan, start);
-    encoder_follow(&encoder, &plan, plan_padding(&plan, encoder.residue));
-    for (std::size_t done = start; done < payload.size(); done += ENCODE_PIECE) {
-        encode(&encoder, bytes + done, std::min(ENCODE_PIECE, payload.size() - done));
-        take(&encoder, &result.text, &result.room_kept);
-    }
-    result.padding = encoder_finish(&encoder);
-    take(&encoder, &result.text, &result.room_kept);
-    return result;
+// Encodes `payload` as a stream read in blocks of `block` bytes, of which
+// it holds back one to two.
+inline Encoded encode_as_stream(const std::string& payload, unsigned width, bool crlf, std::size_t block) {
+    EncodingChoices choices;
+    choices.width = width;
+    choices.crlf = crlf;
+    choices.block = block;
+    return encode_in_memory(payload, choices, false);
 }
 
 // The fewest zero bytes any encoding of `payload` must add, found by trying

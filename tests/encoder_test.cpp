@@ -119,10 +119,52 @@ TEST(Encoder, StreamsDecodeToWhatTheyAnnounce) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", window " << window);
         encoding::Encoded encoded = encoding::encode_as_stream(payload, 76, true, window);
         EXPECT_GE(encoded.padding, fewest);
-        if (payload.size() < 2 * window) {
+        // Held back: a block and up to one more, so all of a stream shorter
+        // than two blocks.
+        EXPECT_EQ(encoded.whole, payload.size() < 2 * window);
+        if (encoded.whole) {
             EXPECT_EQ(encoded.padding, fewest);
         }
         expect_round_trip(payload, encoded, 76, true);
+    }
+}
+
+// Asked for an exact end, the encoding stops where it knows there is none:
+// a file before any text, a stream before the text of what it held back;
+// and it goes on to the end wherever there is one.
+TEST(Encoder, ExactStopsBeforeTheTextItKnowsIsNotExact) {
+    std::mt19937 random(13);
+    for (int round = 0; round < 300; ++round) {
+        std::string payload = random_payload(&random, random() % 1500, static_cast<unsigned>(random() % 10));
+        std::size_t block = random() % 200 + 1;
+        int fewest = encoding::fewest_added_zeros(payload);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", block " << block);
+        EncodingChoices choices;
+        choices.block = block;
+        choices.exact = true;
+        encoding::Encoded file = encoding::encode_in_memory(payload, choices, true);
+        EXPECT_EQ(file.stopped, fewest > 0);
+        EXPECT_EQ(file.padding, fewest);
+        if (file.stopped) {
+            EXPECT_EQ(file.text, "");
+        } else {
+            EXPECT_EQ(file.text, encoding::encode_as_file(payload, 76, true, block).text);
+        }
+
+        encoding::Encoded stream = encoding::encode_in_memory(payload, choices, false);
+        encoding::Encoded freely = encoding::encode_as_stream(payload, 76, true, block);
+        EXPECT_EQ(stream.stopped, freely.padding > 0);
+        EXPECT_EQ(stream.padding, freely.padding);
+        if (!stream.stopped) {
+            EXPECT_EQ(stream.text, freely.text);
+        } else if (stream.whole) {
+            EXPECT_EQ(stream.text, "");
+        } else {
+            // The text of the blocks encoded before the stream ended, and no more.
+            EXPECT_FALSE(stream.text.empty());
+            EXPECT_EQ(freely.text.compare(0, stream.text.size(), stream.text), 0);
+            EXPECT_LT(stream.text.size(), freely.text.size());
+        }
     }
 }
 

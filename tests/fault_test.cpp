@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "encoder.h"
+#include "encode_helpers.h"
 #include "run_program.h"
 
 namespace {
@@ -22,8 +22,7 @@ TEST(Faults, KilledRunLeavesPrefixOfOutput) {
     std::mt19937 random(7);
     std::string payload(300000, '\0');
     for (char& byte : payload) byte = static_cast<char>(random() % 4 == 0 ? 0 : random());
-    std::size_t padding;
-    std::string encoded = "out.bin\r\n" + encoder::encode(payload, "\r\n", &padding);
+    std::string encoded = "out.bin\r\n" + encoding::encode_as_file(payload, 64, true).text;
 
     ScratchDir dir;
     ASSERT_EQ(mkfifo((dir.path / "in.fifo").c_str(), 0600), 0);

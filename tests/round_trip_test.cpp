@@ -1,12 +1,13 @@
-// Round trips: the test encoder makes well-formed encoded text from bytes,
-// and decoding it must give the bytes back.
+// Round trips: quelp-encode's core makes encoded text from bytes, and
+// decoding it, however the text is ended, must give the bytes back and the
+// zero bytes the encoder announced.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "decode_helpers.h"
-#include "encoder.h"
+#include "encode_helpers.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ class RoundTrip : public testing::TestWithParam<std::tuple<Payload, Framing>> {}
 
 TEST_P(RoundTrip, GivesTheBytesBack) {
     const auto& [payload, framing] = GetParam();
-    std::size_t padding;
-    std::string text = encoder::encode(payload.bytes, framing.line_end, &padding);
-    EXPECT_EQ(decoded(text + framing.trailer), payload.bytes + std::string(padding, '\0'));
+    encoding::Encoded encoded = encoding::encode_as_file(payload.bytes, 64, framing.line_end == "\r\n");
+    std::string wanted = payload.bytes + std::string(static_cast<std::size_t>(encoded.padding), '\0');
+    EXPECT_EQ(decoded(encoded.text + framing.trailer), wanted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, RoundTrip,

@@ -1,83 +1,7 @@
-// The planner and the encoder (see encoder.h for the argument they rest on).
+// The choice of tokens (see planner.h for the argument its choices rest on).
 #include "encode/encoder.h"
 
 #include <cstring>
-
-namespace {
-
-// The residues that residue c can become at a run of `zeros` zero bytes
-// that begins at `offset`.
-Residues reachable(unsigned c, std::uint64_t offset, std::uint64_t zeros) {
-    std::uint64_t owed = (c + 3 - offset % 3) % 3;  // zeros that complete the group in progress
-    Residues stay = 1u << c;
-    if (zeros <= owed) return stay;
-    if (zeros - owed == 1) return stay | 1u << (c + 1) % 3;
-    return EVERY_RESIDUE;
-}
-
-void plan_run(Plan* plan, std::uint64_t offset, std::uint64_t zeros) {
-    for (Chain& chain : plan->chain) {
-        Residues before = 0;
-        for (unsigned c = 0; c < 3; ++c)
-            if (reachable(c, offset, zeros) & chain.good) before |= 1u << c;
-        if (before == chain.good) continue;
-        chain.growth[chain.growths++] = Growth{offset, before, chain.good};
-        chain.good = before;
-    }
-}
-
-// Whether a 64-bit word holds a zero byte.
-bool has_zero_byte(std::uint64_t word) { return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0; }
-
-}  // namespace
-
-void plan_start(Plan* plan, std::uint64_t end) {
-    for (unsigned padding = 0; padding < 3; ++padding) {
-        Chain& chain = plan->chain[padding];
-        chain.last = chain.good = 1u << (end + padding) % 3;
-        chain.growths = 0;
-    }
-    plan->in_run = false;
-    plan->run_end = 0;
-}
-
-bool plan_settled(const Plan* plan) { return plan->chain[0].good == EVERY_RESIDUE; }
-
-void plan_scan(Plan* plan, const unsigned char* bytes, std::size_t size, std::uint64_t offset) {
-    std::size_t i = size;
-    while (i > 0 && !plan_settled(plan)) {
-        // Words without a zero byte, and inside a run words of zeros only,
-        // are passed over whole.
-        if (i >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i - 8, 8);
-            if (plan->in_run ? word == 0 : !has_zero_byte(word)) {
-                i -= 8;
-                continue;
-            }
-        }
-        --i;
-        bool zero = bytes[i] == 0;
-        if (zero && !plan->in_run) {
-            plan->in_run = true;
-            plan->run_end = offset + i + 1;
-        } else if (!zero && plan->in_run) {
-            plan->in_run = false;
-            plan_run(plan, offset + i + 1, plan->run_end - (offset + i + 1));
-        }
-    }
-}
-
-void plan_finish(Plan* plan, std::uint64_t start) {
-    if (plan->in_run && !plan_settled(plan)) plan_run(plan, start, plan->run_end - start);
-    plan->in_run = false;
-}
-
-int plan_padding(const Plan* plan, unsigned residue) {
-    for (int padding = 0; padding < 3; ++padding)
-        if (plan->chain[padding].good & 1u << residue) return padding;
-    return 2;  // not reached: keeping the residue leads to one of the three ends
-}
 
 namespace {
 
@@ -100,35 +24,17 @@ constexpr Pairs PAIRS = make_pairs();
 // Zeros placed in the group in progress, at most this many at a time.
 const unsigned char NO_BYTES[4] = {0, 0, 0, 0};
 
-void end_line(Encoder* encoder) {
-    if (encoder->crlf) encoder->text[encoder->count++] = '\r';
-    encoder->text[encoder->count++] = '\n';
-    encoder->line = 0;
-}
-
-void put_token(Encoder* encoder, const char* token, unsigned size) {
-    if (encoder->line + size > encoder->width) end_line(encoder);
-    std::memcpy(encoder->text + encoder->count, token, size);
-    encoder->count += size;
-    encoder->line += size;
-}
-
 void put_groups(Encoder* encoder, const unsigned char* bytes, std::size_t groups) {
+    Layout* layout = &encoder->layout;
     while (groups > 0) {
-        std::size_t room = (encoder->width - encoder->line) / 4;
-        if (room == 0) {
-            end_line(encoder);
-            continue;
-        }
-        std::size_t now = groups < room ? groups : room;
-        char* out = encoder->text + encoder->count;
+        std::size_t now = layout_room(layout, 4, groups);
+        char* out = layout->text + layout->count;
         for (std::size_t g = 0; g < now; ++g, bytes += 3, out += 4) {
             unsigned v = static_cast<unsigned>(bytes[0]) << 16 | static_cast<unsigned>(bytes[1]) << 8 | bytes[2];
             std::memcpy(out, PAIRS.pair[v >> 12], 2);
             std::memcpy(out + 2, PAIRS.pair[v & 4095], 2);
         }
-        encoder->count += 4 * now;
-        encoder->line += static_cast<unsigned>(4 * now);
+        layout_added(layout, 4 * now);
         groups -= now;
     }
 }
@@ -156,22 +62,9 @@ void put_run_tokens(Encoder* encoder, std::uint64_t zeros) {
     while (zeros > 0) {
         unsigned count = zeros < LONGEST_RUN ? static_cast<unsigned>(zeros) : LONGEST_RUN;
         const char token[2] = {'~', static_cast<char>('0' + count)};
-        put_token(encoder, token, 2);
+        layout_token(&encoder->layout, token, 2);
         zeros -= count;
     }
-}
-
-Residues allowed_after(const Encoder* encoder, std::uint64_t offset) {
-    if (!encoder->plan) return EVERY_RESIDUE;
-    const Chain& chain = encoder->plan->chain[encoder->padding];
-    // The growths were found from the end backwards: the last one found
-    // with an offset not before this run's is the nearest after it.
-    for (int k = chain.growths - 1; k >= 0; --k) {
-        const Growth& growth = chain.growth[k];
-        if (growth.offset == offset) return growth.after;
-        if (growth.offset > offset) return growth.before;
-    }
-    return chain.last;
 }
 
 // Characters, in thirds, that absorbing `zeros` into runs adds: two
@@ -191,7 +84,7 @@ void place_run(Encoder* encoder) {
     std::uint64_t zeros = encoder->zeros;
     encoder->zeros = 0;
     if (zeros == 0) return;
-    Residues allowed = allowed_after(encoder, encoder->run_at);
+    Residues allowed = encoder->plan ? plan_allowed_after(encoder->plan, encoder->run_at) : EVERY_RESIDUE;
     bool found = false;
     std::uint64_t best = 0;
     for (int pass = 0; pass < 2 && !found; ++pass) {
@@ -241,11 +134,7 @@ std::size_t zeros_from(const unsigned char* bytes, std::size_t i, std::size_t si
 }  // namespace
 
 void encoder_start(Encoder* encoder, char* text, unsigned width, bool crlf) {
-    encoder->text = text;
-    encoder->count = 0;
-    encoder->width = width;
-    encoder->crlf = crlf;
-    encoder->line = 0;
+    layout_start(&encoder->layout, text, width, crlf);
     encoder->position = 0;
     encoder->residue = 0;
     encoder->pending = 0;
@@ -254,13 +143,9 @@ void encoder_start(Encoder* encoder, char* text, unsigned width, bool crlf) {
     encoder->fill = 0;
     encoder->zeros = 0;
     encoder->plan = nullptr;
-    encoder->padding = 0;
 }
 
-void encoder_follow(Encoder* encoder, const Plan* plan, int padding) {
-    encoder->plan = plan;
-    encoder->padding = padding;
-}
+void encoder_follow(Encoder* encoder, const Plan* plan) { encoder->plan = plan; }
 
 void encode(Encoder* encoder, const unsigned char* bytes, std::size_t size) {
     std::size_t i = 0;
@@ -289,6 +174,6 @@ int encoder_finish(Encoder* encoder) {
     encoder_settle(encoder);
     int padding = encoder->pending > 0 ? static_cast<int>(3 - encoder->pending) : 0;
     if (padding > 0) put_bytes(encoder, NO_BYTES, static_cast<std::size_t>(padding));
-    if (encoder->line > 0) end_line(encoder);
+    layout_finish(&encoder->layout);
     return padding;
 }

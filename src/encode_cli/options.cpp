@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "encode/encoder.h"
+#include "encode/layout.h"
 #include "encode_cli/messages.h"
 #include "platform/platform.h"
 
@@ -20,6 +20,7 @@ const char HELP[] =
     "                         (default: FILE's base name; needed for standard input)\n"
     "  -w, --width=N        data lines of at most N characters, 4 to 98 (default 76)\n"
     "      --lf             end lines with LF (default: CR LF, as DOS text has them)\n"
+    "      --exact          fail if the decoded file can't be FILE byte for byte\n"
     "  -o, --output=OUTPUT  write the text to OUTPUT instead of standard output\n"
     "                         (- is standard output)\n"
     "      --help           display this help and exit\n"
@@ -30,7 +31,7 @@ const char HELP[] =
 
 const char VERSION[] = "quelp-encode (quelp) " QUELP_VERSION "\n";
 
-enum class Choice { Name, Width, Lf, Output, Help, Version };
+enum class Choice { Name, Width, Lf, Exact, Output, Help, Version };
 
 struct LongOption {
     const char* name;
@@ -39,8 +40,9 @@ struct LongOption {
 };
 
 const LongOption LONG_OPTIONS[] = {
-    {"name", Choice::Name, true},     {"width", Choice::Width, true}, {"lf", Choice::Lf, false},
-    {"output", Choice::Output, true}, {"help", Choice::Help, false},  {"version", Choice::Version, false},
+    {"name", Choice::Name, true},        {"width", Choice::Width, true},   {"lf", Choice::Lf, false},
+    {"exact", Choice::Exact, false},     {"output", Choice::Output, true}, {"help", Choice::Help, false},
+    {"version", Choice::Version, false},
 };
 
 [[noreturn]] void say_and_exit(const char* text) {
@@ -71,6 +73,9 @@ void apply(Options* options, Choice choice, const char* value) {
             break;
         case Choice::Lf:
             options->lf = true;
+            break;
+        case Choice::Exact:
+            options->exact = true;
             break;
         case Choice::Output:
             options->output = value;
@@ -138,7 +143,7 @@ void read_short(Options* options, int argc, char** argv, int* i) {
 }  // namespace
 
 Options read_options(int argc, char** argv) {
-    Options options = {nullptr, nullptr, nullptr, 76, false};
+    Options options = {nullptr, nullptr, nullptr, 76, false, false};
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];

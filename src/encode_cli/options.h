@@ -9,6 +9,7 @@ struct Options {
     const char* name;    // the name line, if given
     unsigned width;      // the longest data line
     bool lf;             // lines end in LF rather than CR LF
+    bool exact;          // fail, rather than let the decoded file gain zero bytes
 };
 
 // Reads the command line. --help and --version are answered here and end

@@ -321,9 +321,11 @@ bool file_is_regular(FileHandle file) {
 }
 
 bool file_empty(FileHandle file) {
-    // Just opened, so the file pointer is at the start.
+    // The file ends where its pointer stands, so that is put at the start
+    // first: the file may have been written since it was opened.
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
-    return GetFileType(handle) != FILE_TYPE_DISK || SetEndOfFile(handle);
+    if (GetFileType(handle) != FILE_TYPE_DISK) return true;
+    return _lseeki64(file, 0, SEEK_SET) == 0 && SetEndOfFile(handle);
 }
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
