@@ -65,6 +65,10 @@ class Host {
 
   create(name) {
     this.outputName = name;
+    this.empty();
+  }
+
+  empty() {
     this.parts = [];
     this.partFill = 0;
     this.outputSize = 0;

@@ -11,6 +11,9 @@ mergeInto(LibraryManager.library, {
   quelp_host_create: function (name) {
     Module.host.create(HEAPU8.slice(name, HEAPU8.indexOf(0, name)));
   },
+  quelp_host_empty: function () {
+    Module.host.empty();
+  },
   quelp_host_write: function (file, bytes, size) {
     return Module.host.write(file, HEAPU8.subarray(bytes, bytes + size)) ? 1 : 0;
   },

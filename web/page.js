@@ -74,8 +74,11 @@ function startJob(kind, message, label) {
   if (job) cancel();
   job = { kind, label };
   $('busy-label').textContent = label;
-  // What was shown for the file before is not this one's result.
+  // What was shown for the file before is not this one's result, and the
+  // browser's room for Blobs is not kept for it.
   $(`${kind}-result`).hidden = true;
+  if (offered[kind]) URL.revokeObjectURL(offered[kind]);
+  offered[kind] = null;
   // The progress shows under the file it is about.
   $(`${kind}-chosen`).after($('busy'));
   $('busy-progress').removeAttribute('value');

@@ -21,6 +21,8 @@ long quelp_host_read(void* buffer, std::size_t size, double offset);
 double quelp_host_input_size();
 // Starts the output, under `name`, anew.
 void quelp_host_create(const char* name);
+// Drops what the output holds so far.
+void quelp_host_empty();
 // Takes `size` bytes for the standard output (1), standard error (2) or the
 // output (BROWSER_OUTPUT). Returns 0 if they can't be kept.
 int quelp_host_write(int file, const void* bytes, std::size_t size);
@@ -84,7 +86,13 @@ FileHandle file_create(const char* name, Links links) { return file_open_write(n
 
 bool file_is_regular(FileHandle file) { return file == BROWSER_INPUT || file == BROWSER_OUTPUT; }
 
-bool file_empty(FileHandle) { return true; }
+bool file_empty(FileHandle file) {
+    if (file == BROWSER_OUTPUT) {
+        gathered.count = 0;
+        quelp_host_empty();
+    }
+    return true;
+}
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     if (file != BROWSER_INPUT) return 0;

@@ -311,9 +311,12 @@ const cases = {
     const pairBytes = 57 + 38 * 63;
     const pairs = Math.ceil((256 << 20) / pairBytes);
     const path = fixture('big.txt', text(`big.bin\r\n${`${groups}\r\n${zeros}\r\n`.repeat(pairs)}`));
-    // A run of 2 GiB of zeros, cancelled half way with the Cancel button,
-    // then with Escape; then the 256 MiB file decoded to its end.
-    const long = fixture('long.txt', text(`long.bin\r\n${`${zeros}\r\n`.repeat(Math.ceil((2 * 2 ** 30) / (38 * 63)))}`));
+    // A long run, cancelled half way with the Cancel button, then with
+    // Escape; then the 256 MiB file decoded to its end. The long run is of
+    // empty zero runs, so that its output, which a cancelled worker leaves
+    // to be collected, takes none of the room the browser has for Blobs.
+    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
     await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     await screenshot(page, 'busy');
