@@ -348,16 +348,29 @@ const cases = {
   async makes_no_request(browser) {
     const page = await openPage(browser);
     await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
-    // A connection tried from the page is refused by its policy.
-    const refused = await page.evaluate(async () => {
+    // A connection tried from the page is refused by its policy, before
+    // any request is made.
+    const refusedBy = await page.evaluate(async () => {
+      const violation = new Promise((resolve) => {
+        document.addEventListener('securitypolicyviolation', (event) => resolve(event.effectiveDirective));
+      });
       try {
         await fetch('http://127.0.0.1:9/');
-        return false;
+        return 'nothing';
       } catch {
-        return true;
+        return violation;
       }
     });
-    assert.ok(refused, 'a fetch is refused');
+    assert.equal(refusedBy, 'connect-src', 'a fetch is refused by the policy');
+    // And from a worker made as the page makes its own, which has the
+    // page's policy.
+    const workerRefusedBy = await page.evaluate(() => new Promise((resolve) => {
+      const source = "self.addEventListener('securitypolicyviolation', (e) => postMessage(e.effectiveDirective));" +
+        "fetch('http://127.0.0.1:9/').catch(() => {});";
+      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+      worker.onmessage = (event) => resolve(event.data);
+    }));
+    assert.equal(workerRefusedBy, 'connect-src', 'a fetch from a worker is refused by the policy');
     const others = page.requests.filter((url) => url !== PAGE && !url.startsWith('blob:'));
     assert.deepEqual(others, [], 'no request beyond the page itself');
     assert.ok(page.requests.includes(PAGE));
