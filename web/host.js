@@ -160,7 +160,15 @@ const ready = createQuelp().then((module) => {
 
 onmessage = async (event) => {
   await ready;
-  const job = event.data;
+  try {
+    work(event.data);
+  } catch (error) {
+    // Not one of quelp's own endings: the page says so and starts anew.
+    postMessage({ type: 'failed', reason: String(error && error.message ? error.message : error) });
+  }
+};
+
+function work(job) {
   if (job.type === 'check') {
     const host = new Host(null, 0);
     const status = run(host, 'web_check_name', ['string'], [job.nameLine]);
@@ -178,4 +186,4 @@ onmessage = async (event) => {
     ]);
   }
   postMessage({ ...host.result(status), milliseconds: performance.now() - started });
-};
+}

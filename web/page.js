@@ -49,7 +49,7 @@ function startWorker() {
   worker.onmessage = (event) => received(event.data);
   worker.onerror = (event) => {
     event.preventDefault();
-    finishJob({ type: 'failed', reason: event.message || 'the worker stopped' });
+    failed(event.message || 'the worker stopped');
   };
 }
 
@@ -63,6 +63,8 @@ function received(message) {
     if (job) $('busy-label').textContent = `${job.label}: ${Math.floor(bar.value * 100)}%`;
   } else if (message.type === 'checked') {
     showNameNote(message);
+  } else if (message.type === 'failed') {
+    failed(message.reason);
   } else if (message.type === 'done') {
     moduleMemory = message.memory;
     lastRunMilliseconds = message.milliseconds;
@@ -106,6 +108,14 @@ function cancel() {
   if (hadFocus) $(`${kind}-file`).focus();
   startWorker();
   showResult(kind, { cancelled: true });
+}
+
+// The worker met something other than one of quelp's own endings: what it
+// holds can't be trusted, so a new one takes its place.
+function failed(reason) {
+  worker.terminate();
+  startWorker();
+  finishJob({ type: 'failed', reason });
 }
 
 function finishJob(message) {
@@ -153,7 +163,7 @@ function showResult(kind, message) {
   const link = $(`${kind}-save`);
   link.href = offered[kind];
   const nameField = $(kind === 'decode' ? 'decode-name' : 'encode-save-name');
-  nameField.value = kind === 'decode' ? message.outputName : message.outputName;
+  nameField.value = message.outputName;
   link.download = nameField.value;
   $(`${kind}-size`).textContent = sizeText(message.outputSize);
   offer.hidden = false;
