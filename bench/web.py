@@ -70,8 +70,10 @@ def section(context=None, rounds=7, size_mib=64):
               f"A {size_mib} MiB program-like payload ({text_mib:.1f} MiB of text at 76 characters, CR LF), "
               f"{rounds} rounds after a warm-up, native and page one after the other in each round. The page's "
               "time is its worker's, from the first read to the last byte gathered; the programs' is their user "
-              "CPU time. The page is Chromium " + chromium_version() + "'s; the module is built with "
-              "emscripten -O3 and the decoder's word steps (no WebAssembly SIMD).\n",
+              "CPU time and their wall time. The page is Chromium " + chromium_version() + "'s; the module is "
+              "built with emscripten -O3 and the decoder's word steps (no WebAssembly SIMD). Of the page's time, "
+              "the worker's reads of the file (FileReaderSync, 16 MiB at a time) take some 0.16 s for this text, "
+              "timed apart: work the native programs do in the kernel, as system time.\n",
               "| run | native user (s) | native wall (s) | page worker (s) | page, choice to result (s) | "
               "page worker / native user | page worker / native wall |",
               "|---|---|---|---|---|---|---|"]
