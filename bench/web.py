@@ -16,6 +16,7 @@ Ratios are medians of per-round ratios. Needs the web preset's tools
 (emscripten, chromium, node and `npm ci`).
 """
 
+import datetime
 import json
 import os
 import shutil
@@ -66,8 +67,10 @@ def section(context=None, rounds=7, size_mib=64):
                              check=True, capture_output=True, text=True, cwd=ROOT)
         results = json.loads(run.stdout)
         text_mib = os.path.getsize(text) / MIB
+    alone = "" if context is not None else (f"Measured {datetime.date.today()} by `python3 bench/web.py --rounds "
+                                             f"{rounds} --write`, apart from bench/run. ")
     report = [HEADING + "\n",
-              f"A {size_mib} MiB program-like payload ({text_mib:.1f} MiB of text at 76 characters, CR LF), "
+              f"{alone}A {size_mib} MiB program-like payload ({text_mib:.1f} MiB of text at 76 characters, CR LF), "
               f"{rounds} rounds after a warm-up, native and page one after the other in each round. The page's "
               "time is its worker's, from the first read to the last byte gathered; the programs' is their user "
               "CPU time and their wall time. The page is Chromium " + chromium_version() + "'s; the module is "
