@@ -198,6 +198,25 @@ const cases = {
     assert.equal(renamed.name, 'picture.bmp');
     assert.ok(readFileSync(renamed.path).equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
     assert.deepEqual(page.errors, []);
+
+    // With the keyboard alone, on a phone's width: Tab to the picker, Space
+    // to open it, then Tab past the name to the link and Enter.
+    const phone = await openPage(browser, { width: 360, height: 740 });
+    await phone.keyboard.press('Tab');
+    const [chooser] = await Promise.all([phone.waitForEvent('filechooser'), phone.keyboard.press('Space')]);
+    await chooser.setFiles(join(EXAMPLES, 'quelp.txt'));
+    assert.equal(await settled(phone), 'decoded');
+    await phone.keyboard.press('Tab');
+    assert.equal(await phone.evaluate(() => document.activeElement.id), 'decode-name');
+    await phone.keyboard.press('Tab');
+    const [taken] = await Promise.all([phone.waitForEvent('download'), phone.keyboard.press('Enter')]);
+    const byKeyboard = join(scratch, 'keyboard.bmp');
+    await taken.saveAs(byKeyboard);
+    assert.ok(readFileSync(byKeyboard).equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
+    // Nothing is wider than the phone's screen.
+    assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+    await screenshot(phone, 'decoded-phone');
+    assert.deepEqual(phone.errors, []);
   },
 
   async decodes_like_quelp(browser) {
