@@ -152,7 +152,11 @@ function showResult(kind, message) {
   }
   $(`${kind}-message`).textContent = said;
   result.classList.toggle('error', failed);
-  const sentence = failed ? explain(said) : '';
+  let sentence = failed ? explain(said) : '';
+  // quelp-encode says nothing when the text decodes back to the very bytes.
+  if (!failed && !message.cancelled && kind === 'encode' && said === '') {
+    sentence = 'The text decodes back to exactly this file.';
+  }
   if (sentence) {
     explainLine.textContent = sentence;
     explainLine.hidden = false;
