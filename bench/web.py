@@ -1,0 +1,126 @@
+"""The page's benchmark: quelp.html in headless Chromium against the native programs.
+
+bench/run calls section(); run alone (python3 bench/web.py) it prints the
+section, and with --write it also puts it in bench/results.md in place of
+the one there.
+
+A 64 MiB program-like payload (random bytes with runs of zero bytes) is
+encoded natively at 76 characters, CR LF. Round by round, in one run,
+quelp decodes the text and then the page decodes it in Chromium, and
+quelp-encode encodes the payload and then the page encodes it
+(bench/web_driver.mjs). The page's time is what its worker took for the
+run, from the first read to the last byte gathered as the download's Blob;
+the native programs' is their user CPU time, and their wall time, as
+bench/measure reports them.
+Ratios are medians of per-round ratios. Needs the web preset's tools
+(emscripten, chromium, node and `npm ci`).
+"""
+
+import datetime
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "default")
+BENCH_BUILD = os.path.join(ROOT, "build", "bench")
+PAGE = os.path.join(ROOT, "build", "web", "page", "quelp.html")
+MIB = 1024 * 1024
+HEADING = "## The page in Chromium: quelp.html against quelp and quelp-encode"
+
+
+def sh(*command, **kwargs):
+    subprocess.run(command, check=True, **kwargs)
+
+
+def build():
+    sh("cmake", "--preset", "default", cwd=ROOT, stdout=subprocess.DEVNULL)
+    sh("cmake", "--build", "--preset", "default", "--target", "quelp", "quelp-encode", cwd=ROOT,
+       stdout=subprocess.DEVNULL)
+    sh("cmake", "--preset", "web", cwd=ROOT, stdout=subprocess.DEVNULL)
+    sh("cmake", "--build", "--preset", "web", cwd=ROOT, stdout=subprocess.DEVNULL)
+    os.makedirs(BENCH_BUILD, exist_ok=True)
+    for name in ("make_payload", "measure"):
+        static = ["-static"] if name == "measure" else []
+        sh("c++", "-O2", "-std=c++20", *static, "-o", os.path.join(BENCH_BUILD, name),
+           os.path.join(ROOT, "bench", name + ".cpp"))
+
+
+def section(context=None, rounds=7, size_mib=64):
+    if context is not None:
+        rounds = context.rounds
+    build()
+    parent = "/dev/shm" if os.path.isdir("/dev/shm") and shutil.disk_usage("/dev/shm").free > 1024 * MIB else None
+    with tempfile.TemporaryDirectory(dir=parent) as folder:
+        payload = os.path.join(folder, "payload.bin")
+        text = os.path.join(folder, "payload.txt")
+        with open(payload, "wb") as out:
+            sh(os.path.join(BENCH_BUILD, "make_payload"), str(size_mib * MIB), "1", "15", stdout=out)
+        sh(os.path.join(BUILD, "quelp-encode"), "-o", text, payload)
+        run = subprocess.run(["node", os.path.join(ROOT, "bench", "web_driver.mjs"), PAGE, shutil.which("chromium"),
+                              os.path.join(BENCH_BUILD, "measure"), os.path.join(BUILD, "quelp"),
+                              os.path.join(BUILD, "quelp-encode"), text, payload, folder, str(rounds)],
+                             check=True, capture_output=True, text=True, cwd=ROOT)
+        results = json.loads(run.stdout)
+        text_mib = os.path.getsize(text) / MIB
+    alone = "" if context is not None else (f"Measured {datetime.date.today()} by `python3 bench/web.py --rounds "
+                                             f"{rounds} --write`, apart from bench/run. ")
+    report = [HEADING + "\n",
+              f"{alone}A {size_mib} MiB program-like payload ({text_mib:.1f} MiB of text at 76 characters, CR LF), "
+              f"{rounds} rounds after a warm-up, native and page one after the other in each round. The page's "
+              "time is its worker's, from the first read to the last byte gathered; the programs' is their user "
+              "CPU time and their wall time. The page is Chromium " + chromium_version() + "'s; the module is "
+              "built with emscripten -O3 and the decoder's word steps (no WebAssembly SIMD). Of the page's time, "
+              "the worker's reads of the file (FileReaderSync, 16 MiB at a time) take some 0.16 s for this text, "
+              "timed apart: work the native programs do in the kernel, as system time.\n",
+              "| run | native user (s) | native wall (s) | page worker (s) | page, choice to result (s) | "
+              "page worker / native user | page worker / native wall |",
+              "|---|---|---|---|---|---|---|"]
+    for side, native_name in (("decode", "quelp"), ("encode", "quelp-encode")):
+        rows = results[side]
+        native = statistics.median(r["native"]["user"] for r in rows)
+        worker = statistics.median(r["page"]["worker"] for r in rows)
+        wall = statistics.median(r["page"]["wall"] for r in rows)
+        native_wall = statistics.median(r["native"]["wall"] for r in rows)
+        ratio = statistics.median(r["page"]["worker"] / r["native"]["user"] for r in rows if r["native"]["user"] > 0)
+        wall_ratio = statistics.median(r["page"]["worker"] / r["native"]["wall"] for r in rows)
+        report.append(f"| {side}: page against {native_name} | {native:.3f} | {native_wall:.3f} | {worker:.3f} | "
+                      f"{wall:.3f} | {ratio:.2f} | {wall_ratio:.2f} |")
+    report.append("")
+    return report
+
+
+def chromium_version():
+    out = subprocess.run([shutil.which("chromium"), "--version"], capture_output=True, text=True).stdout.split()
+    return next((word for word in out if word[:1].isdigit()), "?")
+
+
+def write(lines):
+    """Puts the section in bench/results.md in place of the one there, or at its end."""
+    path = os.path.join(ROOT, "bench", "results.md")
+    with open(path) as f:
+        old = f.read()
+    start = old.find(HEADING)
+    if start < 0:
+        new = old.rstrip("\n") + "\n\n" + "\n".join(lines)
+    else:
+        end = old.find("\n## ", start + len(HEADING))
+        new = old[:start] + "\n".join(lines) + ("\n" + old[end + 1:] if end >= 0 else "")
+    with open(path, "w") as f:
+        f.write(new)
+
+
+if __name__ == "__main__":
+    import argparse
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--rounds", type=int, default=7, help="measured rounds after the warm-up (default 7)")
+    parser.add_argument("--write", action="store_true", help="put the section in bench/results.md")
+    arguments = parser.parse_args()
+    lines = section(rounds=arguments.rounds)
+    print("\n".join(lines))
+    if arguments.write:
+        write(lines)

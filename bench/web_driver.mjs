@@ -1,0 +1,69 @@
+// The page's half of bench/web.py: in one run, round by round, quelp
+// decodes the text natively and then the page decodes it in Chromium, and
+// quelp-encode encodes the payload natively and then the page encodes it.
+// Prints the times as JSON: native user CPU seconds (from bench/measure)
+// and the seconds the page's worker took for the run, with the wall time
+// from choosing the file to the result shown.
+//
+//   node web_driver.mjs PAGE CHROMIUM MEASURE QUELP QUELP_ENCODE TEXT PAYLOAD FOLDER ROUNDS
+import { spawnSync } from 'node:child_process';
+import { rmSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const [page_, chromiumPath, measure, quelp, quelpEncode, textPath, payloadPath, folder, roundsText] = process.argv.slice(2);
+const rounds = Number(roundsText);
+
+// bench/measure: wall, user and system seconds, peak KiB.
+function native(argv) {
+  for (const arg of argv) if (arg.includes('/out.')) rmSync(arg, { force: true });
+  const run = spawnSync(measure, ['-o', join(folder, 'out.stdout'), ...argv], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`${argv[0]} ended with status ${run.status}: ${run.stderr}`);
+  const [wall, user] = run.stdout.trim().split(/\s+/).map(Number);
+  return { wall, user };
+}
+
+const browser = await chromium.launch({
+  executablePath: chromiumPath,
+  headless: true,
+  chromiumSandbox: process.getuid() !== 0,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+});
+const page = await browser.newPage();
+await page.goto(pathToFileURL(page_).href);
+await page.waitForSelector('body[data-ready=yes]');
+
+async function inPage(action) {
+  const started = Date.now();
+  await action();
+  await page.waitForSelector('body:not([data-state=busy])', { timeout: 600000 });
+  const wall = (Date.now() - started) / 1000;
+  const state = await page.evaluate(() => document.body.dataset.state);
+  if (state !== 'decoded' && state !== 'encoded') throw new Error(`the page ended in state ${state}`);
+  return { worker: (await page.evaluate(() => window.quelpLastRunMilliseconds())) / 1000, wall };
+}
+
+const decodedSize = async () => page.textContent('#decode-size');
+const results = { decode: [], encode: [] };
+await page.setInputFiles('#encode-file', payloadPath);
+for (let round = 0; round <= rounds; round += 1) {
+  const decode = {
+    native: native([quelp, textPath, join(folder, 'out.bin')]),
+    page: await inPage(() => page.setInputFiles('#decode-file', textPath)),
+  };
+  if (round === 0 && !(await decodedSize()).includes(statSync(payloadPath).size.toLocaleString('en'))) {
+    throw new Error('the page decoded another size');
+  }
+  const encode = {
+    native: native([quelpEncode, '-o', join(folder, 'out.txt'), payloadPath]),
+    page: await inPage(() => page.click('#encode-start')),
+  };
+  if (round > 0) {
+    results.decode.push(decode);
+    results.encode.push(encode);
+  }
+}
+await browser.close();
+console.log(JSON.stringify(results));

@@ -1,0 +1,180 @@
+// The platform services in a browser, where quelp runs in the page's Web
+// Worker: there is one input, the file the user chose, read in order or at
+// an offset through the worker (which takes it from the disk in chunks);
+// one output, gathered by the worker as the download; and the standard
+// streams, whose bytes the worker shows as the messages. Nothing else
+// exists: no other file can be opened, none exists, and there is no
+// keyboard to answer a question. Ending the process unwinds to the worker's
+// call (web/host.js), which takes the exit status.
+#include "platform/browser.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/visible.h"
+
+// What the worker provides (web/host.js).
+extern "C" {
+// Reads up to `size` bytes of the input at `offset` into `buffer`: the
+// count, 0 at the end, or -1 when the file can't be read.
+long quelp_host_read(void* buffer, std::size_t size, double offset);
+// The input's size in bytes.
+double quelp_host_input_size();
+// Starts the output, under `name`, anew.
+void quelp_host_create(const char* name);
+// Drops what the output holds so far.
+void quelp_host_empty();
+// Takes `size` bytes for the standard output (1), standard error (2) or the
+// output (BROWSER_OUTPUT). Returns 0 if they can't be kept.
+int quelp_host_write(int file, const void* bytes, std::size_t size);
+// Ends the run with `status`; does not return.
+void quelp_host_exit(int status);
+}
+
+namespace {
+
+// Reads and writes go to the worker in large pieces: a call out of the
+// module for each 512-byte block would cost more than the decoding.
+constexpr std::size_t PIECE = 64 * 1024;
+
+const char* input_name;
+struct {
+    long long position;  // in the file, of the end of what was read ahead
+    std::size_t next, end;
+    unsigned char bytes[PIECE];
+} ahead;
+
+struct {
+    std::size_t count;
+    unsigned char bytes[PIECE];
+} gathered;
+
+bool send_gathered() {
+    bool kept = gathered.count == 0 || quelp_host_write(BROWSER_OUTPUT, gathered.bytes, gathered.count) != 0;
+    gathered.count = 0;
+    return kept;
+}
+
+}  // namespace
+
+void browser_choose_input(const char* name) {
+    input_name = name;
+    ahead.position = 0;
+    ahead.next = ahead.end = 0;
+}
+
+bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
+
+bool is_system_help_word(const char*) { return false; }
+
+FileHandle file_open_read(const char* name) {
+    if (input_name == nullptr || std::strcmp(name, input_name) != 0) return NO_FILE;
+    ahead.position = 0;
+    ahead.next = ahead.end = 0;
+    return BROWSER_INPUT;
+}
+
+bool file_exists(const char*) { return false; }
+
+// The output is a download, made under any name a file could have: not
+// under the names that stand for a directory.
+FileHandle file_open_write(const char* name, Links) {
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return NO_FILE;
+    gathered.count = 0;
+    quelp_host_create(name);
+    return BROWSER_OUTPUT;
+}
+
+FileHandle file_create(const char* name, Links links) { return file_open_write(name, links); }
+
+bool file_is_regular(FileHandle file) { return file == BROWSER_INPUT || file == BROWSER_OUTPUT; }
+
+bool file_empty(FileHandle file) {
+    if (file == BROWSER_OUTPUT) {
+        gathered.count = 0;
+        quelp_host_empty();
+    }
+    return true;
+}
+
+long file_read(FileHandle file, void* buffer, std::size_t size) {
+    if (file != BROWSER_INPUT) return 0;
+    if (ahead.next == ahead.end) {
+        long got = quelp_host_read(ahead.bytes, PIECE, static_cast<double>(ahead.position));
+        if (got <= 0) return got;
+        ahead.position += got;
+        ahead.next = 0;
+        ahead.end = static_cast<std::size_t>(got);
+    }
+    std::size_t count = size < ahead.end - ahead.next ? size : ahead.end - ahead.next;
+    std::memcpy(buffer, ahead.bytes + ahead.next, count);
+    ahead.next += count;
+    return static_cast<long>(count);
+}
+
+// The output is gathered and sent on when a piece is full and when the
+// file is closed; the messages go at once.
+bool file_write(FileHandle file, const void* bytes, std::size_t size) {
+    if (file != BROWSER_OUTPUT) return quelp_host_write(file, bytes, size) != 0;
+    const unsigned char* next = static_cast<const unsigned char*>(bytes);
+    while (size > 0) {
+        std::size_t count = size < PIECE - gathered.count ? size : PIECE - gathered.count;
+        std::memcpy(gathered.bytes + gathered.count, next, count);
+        gathered.count += count;
+        next += count;
+        size -= count;
+        if (gathered.count == PIECE && !send_gathered()) return false;
+    }
+    return true;
+}
+
+bool file_close(FileHandle file) { return file != BROWSER_OUTPUT || send_gathered(); }
+
+// The output is never a file on disk, so never the input.
+bool file_is_same(FileHandle, const char*) { return false; }
+
+bool files_are_same(FileHandle a, FileHandle b) { return a == b; }
+
+bool file_is_stand_in(FileHandle) { return false; }
+
+FileHandle console_input() { return 0; }
+FileHandle console_output() { return 1; }
+FileHandle console_error() { return 2; }
+
+bool console_output_is_device() { return false; }
+
+bool file_is_device(FileHandle) { return false; }
+
+int console_read_key(FileHandle) { return CONSOLE_ENDED; }
+
+void process_start() {}
+
+void process_exit(int status) {
+    quelp_host_exit(status);
+    __builtin_unreachable();
+}
+
+// Names are UTF-8 in the page, and kept as they are.
+void name_from_dos_text(const char* text, char* name) { std::strcpy(name, text); }
+
+bool dos_text_from_name(const char* name, char* text) {
+    std::strcpy(text, name);
+    return true;
+}
+
+std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
+    return utf8_name_char_shown(name, shown, shown_count);
+}
+
+long long file_regular_size(FileHandle file) {
+    return file == BROWSER_INPUT ? static_cast<long long>(quelp_host_input_size()) : -1;
+}
+
+long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset) {
+    if (file != BROWSER_INPUT) return -1;
+    return quelp_host_read(buffer, size, static_cast<double>(offset));
+}
+
+void console_use_raw_bytes() {}
+
+bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

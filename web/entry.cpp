@@ -1,0 +1,60 @@
+// The page's two calls into quelp. Each runs a program's own driver, as its
+// command line would, on the file the page chose, so that the page decodes,
+// encodes and words its messages exactly as the programs do. A run ends
+// through process_exit, which unwinds to the worker (host.js).
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "cli/driver.h"
+#include "encode_cli/driver.h"
+#include "encode_cli/messages.h"
+#include "encode_cli/names.h"
+#include "platform/browser.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The arguments of the run. A run ends by unwinding, past any destructor,
+// so they are kept from one run to the next rather than made anew.
+std::string program, input, name, width_option, lf_option = "--lf", output, end = "--";
+
+}  // namespace
+
+extern "C" {
+
+// quelp INPUT: the output name comes from the name line.
+EMSCRIPTEN_KEEPALIVE void web_decode(const char* input_name) {
+    browser_choose_input(input_name);
+    program = "quelp";
+    input = input_name;
+    char* argv[] = {program.data(), input.data(), nullptr};
+    run_quelp(2, argv);
+}
+
+// quelp-encode --name=NAME --width=WIDTH [--lf] --output=OUTPUT -- INPUT
+EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_line, const char* output_name,
+                                     unsigned width, int lf) {
+    browser_choose_input(input_name);
+    program = "quelp-encode";
+    name = std::string("--name=") + name_line;
+    width_option = "--width=" + std::to_string(width);
+    output = std::string("--output=") + output_name;
+    input = input_name;
+    char* argv[] = {program.data(), name.data(), width_option.data(), output.data(), end.data(), input.data(),
+                    nullptr,        nullptr};
+    if (lf) {
+        argv[6] = argv[5];
+        argv[5] = argv[4];
+        argv[4] = lf_option.data();
+    }
+    run_quelp_encode(lf ? 7 : 6, argv);
+}
+// What quelp-encode says of a name line, for the page to show while it is
+// typed: the run itself (web_encode) checks it again and has the last word.
+EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) {
+    if (const char* reason = undeliverable(name_line)) fail_on(name_line, reason);
+    if (const char* reason = not_for_dos(name_line)) warn_on(name_line, reason);
+    process_exit(0);
+}
+}

@@ -1,0 +1,48 @@
+// Puts the page together as one file: the page, its style and script, and
+// the worker's script with the WebAssembly module inlined in it. The
+// Content-Security-Policy allows only that script and style, by their
+// hashes, and the worker made from the page: no connection at all.
+//
+//   node make_page.mjs MODULE.js VERSION OUTPUT.html
+import { createHash } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const [modulePath, version, outputPath] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
+const read = (name) => readFileSync(join(here, name), 'utf8');
+
+const script = read('page.js');
+const style = read('page.css');
+const worker = readFileSync(modulePath, 'utf8') + '\n' + read('host.js');
+for (const [what, text] of [['the script', script], ['the worker', worker]]) {
+  if (/<\/script|<!--/i.test(text)) throw new Error(`${what} holds text that would end its element early`);
+}
+
+const hash = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
+const csp = [
+  "default-src 'none'",
+  `script-src ${hash(`\n${script}\n`)} 'wasm-unsafe-eval'`,
+  `style-src ${hash(`\n${style}\n`)}`,
+  'worker-src blob:',
+  "base-uri 'none'",
+  "form-action 'none'",
+].join('; ');
+
+// The page tells its own size, so its size is settled by trying.
+const fill = (size) =>
+  read('page.html')
+    .replace('@CSP@', () => csp)
+    .replace('@VERSION@', () => version)
+    .replace('@STYLE@', () => style)
+    .replace('@SCRIPT@', () => script)
+    .replace('@WORKER@', () => worker)
+    .replace('@SIZE@', () => size);
+const kb = (page) => `${Math.ceil(Buffer.byteLength(page) / 1024)} KB`;
+let page = fill('000 KB');
+for (let size = kb(page); ; size = kb(page)) {
+  page = fill(size);
+  if (kb(page) === size) break;
+}
+writeFileSync(outputPath, page);
