@@ -663,14 +663,6 @@ const CliCase cli_cases[] = {
 
 class CliTable : public testing::TestWithParam<CliCase> {};
 
-// Messages as a Windows build writes them: each LF as CR LF.
-std::string as_written(const std::string& text) {
-    if (!testing_windows_build()) return text;
-    std::string written;
-    for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return written;
-}
-
 TEST_P(CliTable, Runs) {
     const CliCase& c = GetParam();
     if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;

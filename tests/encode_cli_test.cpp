@@ -24,16 +24,6 @@ Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, c
         {.args = args, .files = files, .input = input, .program = encoder_path(), .program_is_built = true});
 }
 
-// Standard error, and the help and version, as a Windows build writes them:
-// each LF as CR LF. Its standard output carries the encoded text as bytes,
-// unchanged.
-std::string as_written(const std::string& text) {
-    if (!testing_windows_build()) return text;
-    std::string written;
-    for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return written;
-}
-
 // The note for `count` added zero bytes; `near_the_end` for a stream too
 // long to be planned whole.
 std::string gained(const std::string& source, int count, bool near_the_end = false) {

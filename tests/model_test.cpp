@@ -3,7 +3,7 @@
 // files of every line width from 0 to 200, LF and CR LF, laid so that a
 // block of the input ends at each place in and around a line's end, and
 // read through a pipe that hands them over in reads of every size.
-#include "../fuzz/model.h"
+#include "model.h"
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
