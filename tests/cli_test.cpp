@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "same_bytes.h"
 
 namespace {
 
@@ -687,7 +688,7 @@ TEST_P(CliTable, Runs) {
     EXPECT_EQ(outcome.out, as_written(c.out));
     EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(outcome.left, c.left);
+    EXPECT_TRUE(same_files(c.left, outcome.left));
 }
 
 // The harness tells its own failures apart from the program's, and a run

@@ -8,6 +8,7 @@
 
 #include "encode_helpers.h"
 #include "model.h"
+#include "same_bytes.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ std::string decoded_by_model(const std::string& text) {
 void expect_round_trip(const std::string& payload, const encoding::Encoded& encoded, unsigned width, bool crlf) {
     EXPECT_TRUE(encoded.room_kept);
     EXPECT_EQ(encoding::shape_fault(encoded.text, width, crlf), "");
-    EXPECT_EQ(decoded_by_model(encoded.text), payload + std::string(static_cast<std::size_t>(encoded.padding), '\0'));
+    EXPECT_TRUE(same_bytes(payload + std::string(static_cast<std::size_t>(encoded.padding), '\0'),
+                           decoded_by_model(encoded.text)));
 }
 
 std::string pattern(unsigned bits, unsigned size) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "decode_helpers.h"
+#include "same_bytes.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ const DecoderCase decoder_cases[] = {
 
 class DecoderTable : public testing::TestWithParam<DecoderCase> {};
 
-TEST_P(DecoderTable, AppendsBytes) { EXPECT_EQ(decoded(GetParam().data), GetParam().expected); }
+TEST_P(DecoderTable, AppendsBytes) { EXPECT_TRUE(same_bytes(GetParam().expected, decoded(GetParam().data))); }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DecoderTable, testing::ValuesIn(decoder_cases),
                          [](const auto& test) { return std::string(test.param.name); });
