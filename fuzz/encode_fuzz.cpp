@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/encode_helpers.h"
+#include "encode_helpers.h"
 #include "model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "same_bytes.h"
 
 namespace {
 
@@ -663,14 +664,6 @@ const CliCase cli_cases[] = {
 
 class CliTable : public testing::TestWithParam<CliCase> {};
 
-// Messages as a Windows build writes them: each LF as CR LF.
-std::string as_written(const std::string& text) {
-    if (!testing_windows_build()) return text;
-    std::string written;
-    for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return written;
-}
-
 TEST_P(CliTable, Runs) {
     const CliCase& c = GetParam();
     if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;
@@ -695,7 +688,7 @@ TEST_P(CliTable, Runs) {
     EXPECT_EQ(outcome.out, as_written(c.out));
     EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(outcome.left, c.left);
+    EXPECT_TRUE(same_files(c.left, outcome.left));
 }
 
 // The harness tells its own failures apart from the program's, and a run

@@ -11,6 +11,7 @@
 #include "encode_helpers.h"
 #include "model.h"
 #include "run_program.h"
+#include "same_bytes.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ std::string encoder_path() {
 Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, const std::string& input = "") {
     return run_program(
         {.args = args, .files = files, .input = input, .program = encoder_path(), .program_is_built = true});
-}
-
-// Standard error, and the help and version, as a Windows build writes them:
-// each LF as CR LF. Its standard output carries the encoded text as bytes,
-// unchanged.
-std::string as_written(const std::string& text) {
-    if (!testing_windows_build()) return text;
-    std::string written;
-    for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return written;
 }
 
 // The note for `count` added zero bytes; `near_the_end` for a stream too
@@ -105,10 +96,10 @@ TEST_P(EncodeRoundTrip, DecodesToTheInput) {
     EXPECT_EQ(encoding::shape_fault(encoded.out.substr(name_line.size()), shape.width, !shape.lf), "");
 
     const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
-    EXPECT_EQ(model::decode(text, encoded.out.size(), 1), wanted);
+    EXPECT_TRUE(same_bytes(wanted, model::decode(text, encoded.out.size(), 1)));
     Outcome decoded = run_program({.args = {"in.txt", "out.bin"}, .files = {{"in.txt", encoded.out}}});
     EXPECT_EQ(decoded.status, 0) << decoded.err;
-    EXPECT_EQ(decoded.left["out.bin"], wanted);
+    EXPECT_TRUE(same_bytes(wanted, decoded.left["out.bin"]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, EncodeRoundTrip,
@@ -130,7 +121,8 @@ TEST(EncodeStream, DecodesToTheInput) {
         EXPECT_EQ(encoded.err, as_written(gained("standard input", padding)));
         EXPECT_EQ(encoding::shape_fault(encoded.out.substr(7), 76, true), "");
         Outcome decoded = run_program({.args = {"in.txt", "out.bin"}, .files = {{"in.txt", encoded.out}}});
-        EXPECT_EQ(decoded.left["out.bin"], payload.bytes + std::string(static_cast<std::size_t>(padding), '\0'));
+        EXPECT_TRUE(
+            same_bytes(payload.bytes + std::string(static_cast<std::size_t>(padding), '\0'), decoded.left["out.bin"]));
     }
 }
 
@@ -161,11 +153,7 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
         EXPECT_EQ(encoded.status, 0);
         EXPECT_EQ(encoded.err, as_written(c.err));
         const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
-        // Compared whole, without printing hundreds of kilobytes on a failure.
-        std::string decoded = model::decode(text, encoded.out.size(), 1);
-        std::string wanted = c.payload + std::string(c.padding, '\0');
-        EXPECT_EQ(decoded.size(), wanted.size());
-        EXPECT_TRUE(decoded == wanted) << "the decoded stream differs from the bytes wanted";
+        EXPECT_TRUE(same_bytes(c.payload + std::string(c.padding, '\0'), model::decode(text, encoded.out.size(), 1)));
     }
 }
 
@@ -182,7 +170,7 @@ TEST(EncodeStream, ExactLongStreamLeavesNoTextToUse) {
     Outcome to_file = run_encoder({"--exact", "-n", "p.bin", "-o", "out.txt"}, {}, zero_far_back);
     EXPECT_EQ(to_file.status, 1);
     EXPECT_EQ(to_file.err, as_written(note));
-    EXPECT_EQ(to_file.left, (Folder{{"out.txt", ""}}));
+    EXPECT_TRUE(same_files(Folder{{"out.txt", ""}}, to_file.left));
 
     Outcome freely = run_encoder({"-n", "p.bin"}, {}, zero_far_back);
     Outcome to_standard_output = run_encoder({"--exact", "-n", "p.bin"}, {}, zero_far_back);
@@ -190,12 +178,12 @@ TEST(EncodeStream, ExactLongStreamLeavesNoTextToUse) {
     EXPECT_EQ(to_standard_output.err, as_written(note));
     EXPECT_GT(to_standard_output.out.size(), 100000u);
     EXPECT_LT(to_standard_output.out.size(), freely.out.size());
-    EXPECT_EQ(freely.out.compare(0, to_standard_output.out.size(), to_standard_output.out), 0);
+    EXPECT_TRUE(same_bytes(freely.out.substr(0, to_standard_output.out.size()), to_standard_output.out));
 
     Outcome exact = run_encoder({"--exact", "-n", "p.bin", "-o", "out.txt"}, {}, zeros_near_end);
     EXPECT_EQ(exact.status, 0);
     EXPECT_EQ(exact.err, "");
-    EXPECT_EQ(exact.left["out.txt"], run_encoder({"-n", "p.bin"}, {}, zeros_near_end).out);
+    EXPECT_TRUE(same_bytes(run_encoder({"-n", "p.bin"}, {}, zeros_near_end).out, exact.left["out.txt"]));
 }
 
 // A file is planned from its end backwards as far as it takes: a zero byte
@@ -207,7 +195,7 @@ TEST(EncodeFile, RealignsByAZeroFarBack) {
     EXPECT_EQ(encoded.status, 0);
     EXPECT_EQ(encoded.err, "");
     const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
-    EXPECT_EQ(model::decode(text, encoded.out.size(), 1), payload);
+    EXPECT_TRUE(same_bytes(payload, model::decode(text, encoded.out.size(), 1)));
 }
 
 const std::string TRY = "Try 'quelp-encode --help' for more information.\n";
@@ -678,10 +666,10 @@ TEST_P(EncodeFailures, AreReported) {
                                    .program = encoder_path(),
                                    .program_is_built = true});
     EXPECT_EQ(outcome.harness_failure, "") << "the harness failed, apart from the program";
-    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_TRUE(same_bytes(c.out, outcome.out));
     EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(outcome.left, c.left);
+    EXPECT_TRUE(same_files(c.left, outcome.left));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeFailures, testing::ValuesIn(failure_cases),
@@ -764,7 +752,7 @@ TEST_P(EncodeNameLines, AreWrittenAsDosReadsThem) {
     ASSERT_EQ(encoded.out, wanted.line + "\nB6TQ\n");
     Outcome decoded = run_program({.args = {"in.txt"}, .files = {{"in.txt", encoded.out}}});
     EXPECT_EQ(decoded.status, 0) << decoded.err;
-    EXPECT_EQ(decoded.left, (Folder{{"in.txt", encoded.out}, {c.given, DATA}}));
+    EXPECT_TRUE(same_files(Folder{{"in.txt", encoded.out}, {c.given, DATA}}, decoded.left));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeNameLines, testing::ValuesIn(name_line_cases),
@@ -847,7 +835,7 @@ TEST(EncodeHelp, StaysOutOfTheNamedFiles) {
                                        .program_is_built = true});
         EXPECT_EQ(outcome.harness_failure, "");
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.left, (Folder{{"in.bin", KEPT}}));
+        EXPECT_TRUE(same_files(Folder{{"in.bin", KEPT}}, outcome.left));
         EXPECT_EQ(outcome.out.substr(0, as_written(c.out).size()), as_written(c.out));
         EXPECT_EQ(outcome.out.empty(), c.out.empty());
         EXPECT_EQ(outcome.err.substr(0, as_written(c.err_start).size()), as_written(c.err_start));

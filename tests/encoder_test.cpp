@@ -8,6 +8,8 @@
 
 #include "encode_helpers.h"
 #include "model.h"
+#include "same_bytes.h"
+#include "worked_cases.h"
 
 namespace {
 
@@ -20,8 +22,33 @@ std::string decoded_by_model(const std::string& text) {
 void expect_round_trip(const std::string& payload, const encoding::Encoded& encoded, unsigned width, bool crlf) {
     EXPECT_TRUE(encoded.room_kept);
     EXPECT_EQ(encoding::shape_fault(encoded.text, width, crlf), "");
-    EXPECT_EQ(decoded_by_model(encoded.text), payload + std::string(static_cast<std::size_t>(encoded.padding), '\0'));
+    EXPECT_TRUE(same_bytes(payload + std::string(static_cast<std::size_t>(encoded.padding), '\0'),
+                           decoded_by_model(encoded.text)));
 }
+
+// The worked cases the decoder's tests share: the very text, with either
+// line end, as a file planned in blocks of every size from one byte and as
+// a stream, and the zero bytes added.
+class WorkedEncoding : public testing::TestWithParam<WorkedCase> {};
+
+TEST_P(WorkedEncoding, WritesTheText) {
+    const WorkedCase& c = GetParam();
+    for (bool crlf : {false, true}) {
+        std::string text = crlf ? with_crlf(c.text) : c.text;
+        SCOPED_TRACE(crlf ? "with CR LF" : "with LF");
+        for (std::size_t block : {1u, 2u, 3u, 4096u}) {
+            encoding::Encoded file = encoding::encode_as_file(c.bytes, c.width, crlf, block);
+            EXPECT_TRUE(same_bytes(text, file.text)) << "a file planned in blocks of " << block;
+            EXPECT_EQ(file.padding, c.padding);
+        }
+        encoding::Encoded stream = encoding::encode_as_stream(c.bytes, c.width, crlf, 4096);
+        EXPECT_TRUE(same_bytes(text, stream.text)) << "a stream";
+        EXPECT_EQ(stream.padding, c.padding);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Worked, WorkedEncoding, testing::ValuesIn(worked_cases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 std::string pattern(unsigned bits, unsigned size) {
     std::string payload;

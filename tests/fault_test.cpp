@@ -15,6 +15,7 @@
 
 #include "encode_helpers.h"
 #include "run_program.h"
+#include "same_bytes.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(Faults, KilledRunLeavesPrefixOfOutput) {
     EXPECT_GE(left.size(), 4096u);
     EXPECT_LT(left.size(), payload.size());
     EXPECT_EQ(left.size() % 512, 0u);
-    EXPECT_EQ(left, payload.substr(0, left.size()));
+    EXPECT_TRUE(same_bytes(payload.substr(0, left.size()), left));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // files of every line width from 0 to 200, LF and CR LF, laid so that a
 // block of the input ends at each place in and around a line's end, and
 // read through a pipe that hands them over in reads of every size.
-#include "../fuzz/model.h"
+#include "model.h"
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "decode/line_decoder.h"
+#include "same_bytes.h"
 #include "scratch.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(Model, AgreesOnTheFuzzSeeds) {
     std::size_t seeds = 0;
     for (const auto& entry : fs::directory_iterator(QUELP_FUZZ_SEEDS)) {
         std::string data = read_file(entry.path());
-        EXPECT_EQ(decoded_from_scratch(data), model_of(data)) << entry.path().filename();
+        EXPECT_TRUE(same_bytes(model_of(data), decoded_from_scratch(data))) << entry.path().filename();
         ++seeds;
     }
     EXPECT_GT(seeds, 0u);
@@ -145,7 +146,7 @@ TEST(Model, AgreesAroundBlockEndsForEveryWidth) {
                     SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") +
                                  " content " + std::to_string(static_cast<int>(content)) + " block ends " +
                                  std::to_string(before_end) + " before a line's end");
-                    ASSERT_EQ(decoded_from_scratch(data), model_of(data));
+                    ASSERT_TRUE(same_bytes(model_of(data), decoded_from_scratch(data)));
                 }
             }
         }
@@ -169,7 +170,7 @@ TEST(Model, AgreesWithOneOddByteAnywhereInAPlainLine) {
                     std::string data = line + line_end + line_of(64, Content::Groups, &random) + line_end;
                     SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") +
                                  " byte " + std::to_string(odd) + " at " + std::to_string(at));
-                    ASSERT_EQ(decoded_from_scratch(data), model_of(data));
+                    ASSERT_TRUE(same_bytes(model_of(data), decoded_from_scratch(data)));
                 }
             }
         }
@@ -189,7 +190,7 @@ TEST(Model, AgreesWhenReadsComeShort) {
                 while (data.size() < 6 * INPUT_BLOCK) data += line_of(width, content, &random) + line_end;
                 SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") + " content " +
                              std::to_string(static_cast<int>(content)));
-                ASSERT_EQ(decoded_through_short_reads(data, chunks), model_of(data));
+                ASSERT_TRUE(same_bytes(model_of(data), decoded_through_short_reads(data, chunks)));
             }
         }
     }

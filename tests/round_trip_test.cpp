@@ -8,6 +8,7 @@
 
 #include "decode_helpers.h"
 #include "encode_helpers.h"
+#include "same_bytes.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_P(RoundTrip, GivesTheBytesBack) {
     const auto& [payload, framing] = GetParam();
     encoding::Encoded encoded = encoding::encode_as_file(payload.bytes, 64, framing.line_end == "\r\n");
     std::string wanted = payload.bytes + std::string(static_cast<std::size_t>(encoded.padding), '\0');
-    EXPECT_EQ(decoded(encoded.text + framing.trailer), wanted);
+    EXPECT_TRUE(same_bytes(wanted, decoded(encoded.text + framing.trailer)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, RoundTrip,

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "run_program.h"
+#include "same_bytes.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST(Terminal, TakesOneKeyWithoutEnterAndEchoesIt) {
     EXPECT_EQ(run.last.value, 0);
     EXPECT_EQ(run.screen, WARNING + QUESTION + "x" + QUESTION + "y" + CONVERTING);
     EXPECT_TRUE(run.settings_as_before());
-    EXPECT_EQ(read_file(run.dir.path / "out.bin"), "Hi!");
+    EXPECT_TRUE(same_bytes("Hi!", read_file(run.dir.path / "out.bin")));
 }
 
 // What happens to a stopped run.
@@ -405,7 +406,7 @@ TEST_P(WaysOut, LeaveTheTerminalAsItWas) {
     }
     EXPECT_TRUE(run.settings_as_before());
     EXPECT_EQ(run.unread_keys(), "");
-    EXPECT_EQ(read_file(run.dir.path / "out.bin"), way.file);
+    EXPECT_TRUE(same_bytes(way.file, read_file(run.dir.path / "out.bin")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaysOut, testing::ValuesIn(ways_out),

@@ -67,3 +67,8 @@ Outcome run_program(const Run& run);
 std::string program_path();
 std::string program_runner();
 bool testing_windows_build();
+
+// Messages (standard error, and the help and version) as the program under
+// test writes them: on a Windows build, each LF as CR LF. Encoded text and
+// decoded bytes are written unchanged.
+std::string as_written(const std::string& text);

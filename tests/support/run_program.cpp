@@ -149,6 +149,13 @@ bool testing_windows_build() {
     return system && std::string(system) == "windows";
 }
 
+std::string as_written(const std::string& text) {
+    if (!testing_windows_build()) return text;
+    std::string written;
+    for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return written;
+}
+
 namespace {
 
 Outcome run_program_once(const Run& run) {
