@@ -648,6 +648,18 @@ const CliCase cli_cases[] = {
      .files = {{"in\xe2\x80\xa8.txt", ENCODED}},
      .out = converting("IN?.TXT", "X?GPJ??.EXE"),
      .left = {{"in\xe2\x80\xa8.txt", ENCODED}, {"x\xe2\x80\xaegpj\xe2\x81\xa6\xd8\x9c.exe", DECODED}}},
+    // Characters drawn as nothing would make a name read as another: a
+    // zero-width space, a byte order mark, a soft hyphen, a tag.
+    {.name = "invisible_characters_in_arguments",
+     .args = {"in\xe2\x80\x8b.txt",
+              "a\xef\xbb\xbf\xc2\xad"
+              "b\xf3\xa0\x81\x81.exe"},
+     .files = {{"in\xe2\x80\x8b.txt", ENCODED}},
+     .out = converting("IN?.TXT", "A??B?.EXE"),
+     .left = {{"in\xe2\x80\x8b.txt", ENCODED},
+              {"a\xef\xbb\xbf\xc2\xad"
+               "b\xf3\xa0\x81\x81.exe",
+               DECODED}}},
     {.name = "accented_names_show_as_they_are",
      .args = {"caf\xc3\xa9.txt"},
      .files = {{"caf\xc3\xa9.txt", "d\xc3\xa9j\xc3\xa0-\xe6\x97\xa5.bin\nB6TQ\n"}},

@@ -106,11 +106,28 @@ std::string name_line_text(const char* name) {
     return text;
 }
 
+// Keeps messages out of every file the command line may name, and of the
+// standard streams the input and the text may be, before a mistake in the
+// line can be reported: until the line is read, any of its words may be the
+// input or the output, as may the value after "=" or after a short option.
+void keep_messages_out_of_the_command_line(int argc, char** argv) {
+    keep_messages_out_of(console_input());
+    keep_messages_out_of(console_output());
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        keep_messages_out_of_named(word);
+        if (word[0] != '-') continue;
+        const char* value = word[1] == '-' ? std::strchr(word, '=') : word + 1;
+        if (value && value[0] != '\0' && value[1] != '\0') keep_messages_out_of_named(value + 1);
+    }
+}
+
 }  // namespace
 
 void run_quelp_encode(int argc, char** argv) {
     process_start();
     console_use_raw_bytes();
+    keep_messages_out_of_the_command_line(argc, argv);
     Options options = read_options(argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;

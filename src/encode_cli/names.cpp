@@ -68,6 +68,8 @@ const char* not_for_dos(const char* name) {
 
 const char* not_for_windows(const char* name) {
     std::size_t size = std::strlen(name);
+    if (size > 0 && std::strspn(name, ". ") == size)
+        return "quelp on Windows can't create a name of only dots and blanks";
     if (size > 0 && (name[size - 1] == '.' || name[size - 1] == ' '))
         return "quelp on Windows drops the dots and blanks that end a name";
     for (const char* device : WINDOWS_DEVICES)

@@ -38,11 +38,31 @@ NameChar first_name_char(const char* name) {
     return {size, code_point_visible(code)};
 }
 
+namespace {
+
+struct CodeRange {
+    unsigned long first, last;
+};
+
+// The characters that change how the text around them reads, or that a
+// terminal draws as nothing, so that a name holding one looks like another:
+// the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069), the line and paragraph separators, and every character
+// Unicode asks to be drawn as nothing where it is not supported (the soft
+// hyphen, zero-width spaces and joiners, fillers, variation selectors, the
+// byte order mark, tags).
+constexpr CodeRange INVISIBLE[] = {
+    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+    {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+}  // namespace
+
 bool code_point_visible(unsigned long code) {
     if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;  // C0, DEL and C1
-    if (code == 0x061C || code == 0x200E || code == 0x200F) return false;
-    if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return false;
-    if (code == 0x2028 || code == 0x2029) return false;  // line and paragraph separators
+    for (const CodeRange& range : INVISIBLE)
+        if (code >= range.first && code <= range.last) return false;
     return code < 0xD800 || (code > 0xDFFF && code <= 0x10FFFF);
 }
 
