@@ -53,8 +53,7 @@ EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_li
 // What quelp-encode says of a name line, for the page to show while it is
 // typed: the run itself (web_encode) checks it again and has the last word.
 EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) {
-    if (const char* reason = undeliverable(name_line)) fail_on(name_line, reason);
-    if (const char* reason = not_for_dos(name_line)) warn_on(name_line, reason);
+    name_line_text(name_line);
     process_exit(0);
 }
 }

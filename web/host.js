@@ -40,13 +40,18 @@ class Host {
   read(view, offset) {
     if (offset < this.chunkAt || offset >= this.chunkAt + this.chunk.length) {
       if (offset >= this.file.size) return 0;
+      // The encoder plans from the file's end, reading back towards its
+      // start: a read before the chunk held takes the chunk that ends where
+      // the read does, so that each byte is taken from the file once.
+      const backwards = offset < this.chunkAt;
+      const start = backwards ? Math.max(0, offset + view.length - CHUNK) : offset;
       try {
-        this.chunk = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(offset, offset + CHUNK)));
+        this.chunk = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(start, start + CHUNK)));
       } catch (error) {
         return -1;
       }
-      this.chunkAt = offset;
-      if (this.chunk.length === 0) return 0;
+      this.chunkAt = start;
+      if (this.chunk.length <= offset - start) return 0;
     }
     const start = offset - this.chunkAt;
     const count = Math.min(view.length, this.chunk.length - start);

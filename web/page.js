@@ -17,8 +17,10 @@ const EXPLANATIONS = [
   [/^quelp-encode: .*name/, 'Change the name line: quelp could not make a file of this name.'],
 ];
 
+// The error may follow the progress line: each line is looked at.
 function explain(text) {
-  for (const [pattern, sentence] of EXPLANATIONS) if (pattern.test(text)) return sentence;
+  const lines = text.split('\n');
+  for (const [pattern, sentence] of EXPLANATIONS) if (lines.some((line) => pattern.test(line))) return sentence;
   return '';
 }
 
@@ -73,7 +75,7 @@ function received(message) {
 }
 
 function startJob(kind, message, label) {
-  if (job) cancel();
+  if (job) cancel('Cancelled: the page works on one file at a time, and another was started.');
   job = { kind, label };
   $('busy-label').textContent = label;
   // What was shown for the file before is not this one's result, and the
@@ -97,7 +99,7 @@ function endBusy() {
   $('busy').hidden = true;
 }
 
-function cancel() {
+function cancel(reason = 'Cancelled.') {
   if (!job) return;
   const kind = job.kind;
   const hadFocus = $('busy').contains(document.activeElement);
@@ -107,7 +109,7 @@ function cancel() {
   // The Cancel button is gone: the keyboard goes on from the file picker.
   if (hadFocus) $(`${kind}-file`).focus();
   startWorker();
-  showResult(kind, { cancelled: true });
+  showResult(kind, { cancelled: true, reason });
 }
 
 // The worker met something other than one of quelp's own endings: what it
@@ -124,6 +126,8 @@ function finishJob(message) {
   endBusy();
   job = null;
   showResult(kind, message);
+  // The name line's note waits while a run is on.
+  if (toEncode) checkName();
 }
 
 // The object URL of each side's current download.
@@ -141,7 +145,7 @@ function showResult(kind, message) {
   let said;
   let failed;
   if (message.cancelled) {
-    said = 'Cancelled.';
+    said = message.reason;
     failed = false;
   } else if (message.type === 'failed') {
     said = `The page could not run quelp: ${message.reason}.`;
@@ -223,6 +227,8 @@ window.addEventListener('drop', (event) => event.preventDefault());
 let toEncode = null;
 
 function chooseToEncode(file) {
+  // A run on the file chosen before would show its result as this one's.
+  if (job && job.kind === 'encode') cancel();
   toEncode = file;
   // The size is taken now, as the file is then: a file changed or removed
   // after it was chosen can't be read, rather than reading as empty.
@@ -235,6 +241,9 @@ function chooseToEncode(file) {
 
 $('encode-file').addEventListener('change', () => {
   const file = $('encode-file').files[0];
+  // Emptied, so that choosing the same file again (once it has changed,
+  // say) takes it anew: the line under the picker names it.
+  $('encode-file').value = '';
   if (file) chooseToEncode(file);
 });
 
@@ -275,7 +284,7 @@ $('encode-form').addEventListener('submit', (event) => {
   }, `Encoding ${toEncode.name}`);
 });
 
-$('busy-cancel').addEventListener('click', cancel);
+$('busy-cancel').addEventListener('click', () => cancel());
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Escape' && job) cancel();
 });

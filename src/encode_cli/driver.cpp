@@ -92,20 +92,6 @@ void tell_padding(const Files* files, int padding, bool whole) {
     message_send(&message);
 }
 
-// The name line's text: `name` as DOS reads it, which is what the checks
-// judge, since those bytes are what a decoder sees. Refuses a name that has
-// no such text or that quelp could not deliver as it is, and warns about
-// one that DOS could not create. Messages show the name as it was given.
-std::string name_line_text(const char* name) {
-    std::string text(std::strlen(name) + 1, '\0');
-    if (!dos_text_from_name(name, text.data())) fail_on(name, "the name holds a character the OEM code page lacks");
-    text.resize(std::strlen(text.c_str()));
-    if (const char* reason = undeliverable(text.c_str())) fail_on(name, reason);
-    if (const char* reason = not_for_dos(text.c_str())) warn_on(name, reason);
-    if (const char* reason = not_for_windows(text.c_str())) warn_on(name, reason);
-    return text;
-}
-
 // Keeps messages out of every file the command line may name, and of the
 // standard streams the input and the text may be, before a mistake in the
 // line can be reported: until the line is read, any of its words may be the

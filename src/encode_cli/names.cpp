@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "encode_cli/messages.h"
 #include "platform/platform.h"
 
 namespace {
@@ -82,4 +83,18 @@ const char* base_name(const char* path) {
     for (const char* c = path; *c != '\0'; ++c)
         if (ends_name_prefix(*c)) base = c + 1;
     return base;
+}
+
+// The name line's text: `name` as DOS reads it, which is what the checks
+// judge, since those bytes are what a decoder sees. Refuses a name that has
+// no such text or that quelp could not deliver as it is, and warns about
+// one that DOS could not create. Messages show the name as it was given.
+std::string name_line_text(const char* name) {
+    std::string text(std::strlen(name) + 1, '\0');
+    if (!dos_text_from_name(name, text.data())) fail_on(name, "the name holds a character the OEM code page lacks");
+    text.resize(std::strlen(text.c_str()));
+    if (const char* reason = undeliverable(text.c_str())) fail_on(name, reason);
+    if (const char* reason = not_for_dos(text.c_str())) warn_on(name, reason);
+    if (const char* reason = not_for_windows(text.c_str())) warn_on(name, reason);
+    return text;
 }

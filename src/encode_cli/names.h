@@ -2,6 +2,8 @@
 // those DOS, or quelp on Windows, could not create as they are.
 #pragma once
 
+#include <string>
+
 // Why quelp could not deliver `name` as it is, or null if it can.
 const char* undeliverable(const char* name);
 
@@ -14,3 +16,8 @@ const char* not_for_windows(const char* name);
 
 // The part of a path after its folders, as the name line's default.
 const char* base_name(const char* path);
+
+// The name line's text for `name`: `name` as DOS reads it. Refuses, and ends
+// the run, a name that has no such text or that quelp could not deliver as
+// it is; warns of one that DOS, or quelp on Windows, could not create.
+std::string name_line_text(const char* name);

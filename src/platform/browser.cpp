@@ -9,6 +9,7 @@
 #include "platform/browser.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/visible.h"
@@ -77,11 +78,20 @@ FileHandle file_open_read(const char* name) {
 bool file_exists(const char*) { return false; }
 
 // The output is a download, made under any name a file could have: not
-// under the names that stand for a directory.
+// under the names that stand for a directory. The page offers it under the
+// name as a message shows it, every invisible character a "?", so that the
+// name the user sees before saving is the name saved.
 FileHandle file_open_write(const char* name, Links) {
     if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return NO_FILE;
     gathered.count = 0;
-    quelp_host_create(name);
+    std::string shown;
+    for (const char* c = name; *c != '\0';) {
+        char bytes[SHOWN_CHAR_MAX];
+        std::size_t count;
+        c += name_char_shown(c, bytes, &count);
+        shown.append(bytes, count);
+    }
+    quelp_host_create(shown.c_str());
     return BROWSER_OUTPUT;
 }
 

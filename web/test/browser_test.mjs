@@ -148,7 +148,11 @@ function sameAsQuelp(inPage, path, label) {
   assert.equal(inPage.message, said(native, path), `${label}: the same messages`);
   assert.equal(inPage.state, native.status === 0 ? 'decoded' : 'error', `${label}: the same outcome`);
   if (native.status === 0) {
-    assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
+    // The page offers the name as quelp's message shows it, invisible
+    // characters as "?", in the case the name line gives it.
+    const shown = /^Converting .* into (.*)$/m.exec(utf8(native.stdout))[1];
+    assert.equal(inPage.name.replace(/[a-z]/g, (c) => c.toUpperCase()), shown, `${label}: the name as quelp shows it`);
+    if (!shown.includes('?')) assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
     assert.ok(inPage.bytes.equals(native.bytes), `${label}: the same bytes`);
   }
 }
@@ -256,11 +260,18 @@ const cases = {
     await screenshot(page, 'error');
     // A file that can't be read any more: removed after it was chosen.
     const gone = fixture('gone.txt', text('gone.bin\r\nB6TQ\r\n'));
+    // The page empties its picker once it has the file: the test keeps the
+    // file as it is chosen, before the page's own listener runs.
+    await page.evaluate(() => {
+      document.addEventListener('change', (event) => {
+        window.chosen = event.target.files[0];
+      }, true);
+    });
     await page.setInputFiles('#encode-file', gone);
     rmSync(gone);
     const transfer = await page.evaluateHandle(() => {
       const dropped = new DataTransfer();
-      dropped.items.add(document.getElementById('encode-file').files[0]);
+      dropped.items.add(window.chosen);
       return dropped;
     });
     await page.dispatchEvent('#decode', 'drop', { dataTransfer: transfer });
