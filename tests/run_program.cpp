@@ -140,7 +140,23 @@ std::string program_path() {
 
 std::string program_runner() {
     const char* runner = std::getenv("QUELP_RUNNER");
+#ifdef QUELP_EMULATOR
+    if (!runner) runner = QUELP_EMULATOR;
+#endif
     return runner ? runner : "";
+}
+
+std::vector<std::string> program_command(const std::string& program) {
+    std::vector<std::string> words;
+    std::string runner = program_runner();
+    for (std::size_t at = 0; at < runner.size();) {
+        std::size_t end = runner.find(' ', at);
+        if (end == std::string::npos) end = runner.size();
+        if (end > at) words.push_back(runner.substr(at, end - at));
+        at = end + 1;
+    }
+    words.push_back(program);
+    return words;
 }
 
 bool testing_windows_build() {
@@ -169,26 +185,23 @@ Outcome run_program_once(const Run& run) {
     // lie in a folder only root can enter), so that run uses a copy of the
     // program in the scratch folder.
     std::string program = run.program.empty() ? program_path() : run.program;
-    std::string runner = run.program.empty() || run.program_is_built ? program_runner() : "";
+    bool under_runner = (run.program.empty() || run.program_is_built) && !program_runner().empty();
     bool drop_to_nobody = run.unprivileged && geteuid() == 0;
     if (drop_to_nobody) {
         fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         give_to_nobody(work);
         for (const char* name : {"stdin", "stdout", "stderr"}) lchown((scratch.path / name).c_str(), NOBODY, NOGROUP);
-        if (runner.empty()) {
-            fs::path copy = scratch.path / "program";
-            fs::copy_file(program, copy);
-            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
-            program = copy.string();
-            own_entries.insert("program");
-        }
+        fs::path copy = scratch.path / "program";
+        fs::copy_file(program, copy);
+        fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        program = copy.string();
+        own_entries.insert("program");
     }
 
-    std::vector<std::string> words(run.args);
+    std::vector<std::string> words = under_runner ? program_command(program) : std::vector<std::string>{program};
+    words.insert(words.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
-    if (!runner.empty()) argv.push_back(runner.data());
-    argv.push_back(program.data());
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 

@@ -58,8 +58,13 @@ Outcome run_program(const Run& run);
 
 // The program under test: its path (QUELP_PROGRAM, by default the one just
 // built), the command that runs it if it does not run by itself
-// (QUELP_RUNNER, such as wine), and whether it is a Windows build
-// (QUELP_SYSTEM=windows), whose messages end in CR LF.
+// (QUELP_RUNNER, such as wine, by default the emulator of a build for
+// another CPU), and whether it is a Windows build (QUELP_SYSTEM=windows),
+// whose messages end in CR LF.
 std::string program_path();
 std::string program_runner();
 bool testing_windows_build();
+
+// The words that start `program`, a program built with the one under test:
+// the runner's words, split at blanks, then the program.
+std::vector<std::string> program_command(const std::string& program);
