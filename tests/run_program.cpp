@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -28,8 +29,30 @@ constexpr auto QUESTION_PATIENCE = std::chrono::seconds(10);
 // The end of the question, as it is on the screen.
 const std::string QUESTION_END = "(Y/N)? ";
 
+// The count after a mark such as "<zeros:", and the content after the ">".
+std::pair<long long, std::string> counted(const std::string& content, std::size_t mark_size) {
+    std::size_t end = content.find('>');
+    return {std::stoll(content.substr(mark_size, end - mark_size)), content.substr(end + 1)};
+}
+
+// A file whose first `zeros` bytes are a hole, then `tail`.
+void write_sparse_file(const fs::path& path, long long zeros, const std::string& tail) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool made = fd >= 0 && ftruncate(fd, zeros) == 0 &&
+                pwrite(fd, tail.data(), tail.size(), zeros) == static_cast<ssize_t>(tail.size());
+    if (fd >= 0) close(fd);
+    if (!made) ADD_FAILURE() << "could not make the sparse file " << path << ": " << std::strerror(errno);
+}
+
 void lay_out_entry(const fs::path& folder, const fs::path& path, const std::string& content) {
-    if (content == "<dir>")
+    if (content.rfind("<zeros:", 0) == 0) {
+        auto [zeros, tail] = counted(content, 7);
+        write_sparse_file(path, zeros, tail);
+    } else if (content.rfind("<repeat:", 0) == 0) {
+        auto [copies, text] = counted(content, 8);
+        std::ofstream file(path, std::ios::binary);
+        for (long long copy = 0; copy < copies; ++copy) file << text;
+    } else if (content == "<dir>")
         fs::create_directory(path);
     else if (content == "<fifo>")
         mkfifo(path.c_str(), 0644);
@@ -71,6 +94,8 @@ Folder look_at(const fs::path& folder) {
             left[name] = "<dir>";
         else if (entry.is_fifo())
             left[name] = "<fifo>";
+        else if (struct stat info; stat(entry.path().c_str(), &info) == 0 && info.st_size > LARGEST_HELD)
+            left[name] = "<size:" + std::to_string(info.st_size) + ">";
         else {
             // A write-only file is read all the same, when the harness is not root.
             if ((entry.status().permissions() & fs::perms::owner_read) == fs::perms::none)
@@ -209,10 +234,10 @@ Outcome run_program_once(const Run& run) {
     bool in_pipe = run.in == Stream::Pipe || answer_later;
     Pipe in, out;
     if (in_pipe) in = make_pipe();
-    if (run.out == Stream::Pipe || run.out == Stream::BrokenPipe) out = make_pipe();
+    bool out_pipe = run.out == Stream::Pipe || run.out == Stream::BrokenPipe || run.out == Stream::CountedPipe;
+    if (out_pipe) out = make_pipe();
     if (run.out == Stream::BrokenPipe) close_if_open(&out.read_end);
     Pipe report = make_pipe();
-    bool out_pipe = run.out == Stream::Pipe || run.out == Stream::BrokenPipe;
     if (report.read_end < 0 || (in_pipe && in.read_end < 0) || (out_pipe && out.write_end < 0)) {
         outcome.harness_failure = "could not make the pipes";
         return outcome;
@@ -267,6 +292,7 @@ Outcome run_program_once(const Run& run) {
     int wait_status = 0;
     std::size_t sent = 0;
     std::string piped_out;
+    long long leading_zeros = 0;  // of a counted pipe, the zero bytes before piped_out
     fs::path out_file = run.out_to.empty() ? scratch.path / "stdout" : work / run.out_to;
     for (;;) {
         if (!ended && waitpid(child, &wait_status, WNOHANG) == child) ended = true;
@@ -298,12 +324,21 @@ Outcome run_program_once(const Run& run) {
         if (out.read_end >= 0) {
             pollfd ready{out.read_end, POLLIN, 0};
             if (poll(&ready, 1, 10) > 0) {
-                char chunk[4096];
+                char chunk[1 << 16];
                 ssize_t got = read(out.read_end, chunk, sizeof chunk);
+                std::size_t from = 0, size = got > 0 ? static_cast<std::size_t>(got) : 0;
+                if (run.out == Stream::CountedPipe && piped_out.empty()) {
+                    while (from < size && chunk[from] == 0) ++from;
+                    leading_zeros += static_cast<long long>(from);
+                }
                 if (got > 0)
-                    piped_out.append(chunk, static_cast<std::size_t>(got));
+                    piped_out.append(chunk + from, size - from);
                 else if (got == 0 || errno != EINTR)
                     close_if_open(&out.read_end);
+                if (piped_out.size() > LARGEST_HELD) {
+                    harness_failed("more output than the harness holds");
+                    close_if_open(&out.read_end);
+                }
             }
         } else {
             usleep(10000);
@@ -321,6 +356,8 @@ Outcome run_program_once(const Run& run) {
     outcome.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     if (run.out == Stream::Pipe)
         outcome.out = piped_out;
+    else if (run.out == Stream::CountedPipe)
+        outcome.out = "<zeros:" + std::to_string(leading_zeros) + ">" + piped_out;
     else if (run.out == Stream::File && run.out_to.empty())
         outcome.out = read_file(scratch.path / "stdout");
     if (run.err == Stream::File) outcome.err = read_file(scratch.path / "stderr");

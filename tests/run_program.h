@@ -9,10 +9,15 @@
 #include "scratch.h"
 
 // What a folder holds, a name for each entry: a file's bytes, or
-// "<dir>", "<fifo>", "<link:TARGET>". In a folder to lay out, "<ro>" before
-// a file's bytes makes the file read-only, "<wo>" makes it write-only, and
-// "<hardlink:NAME>" is a hard link to the entry NAME.
+// "<dir>", "<fifo>", "<link:TARGET>", and "<size:N>" for a file of more
+// than LARGEST_HELD bytes, which the harness does not read. In a folder to
+// lay out, "<ro>" before a file's bytes makes the file read-only, "<wo>"
+// makes it write-only, and "<hardlink:NAME>" is a hard link to the entry
+// NAME; "<zeros:N>" before a file's bytes puts N zero bytes first, as a
+// hole that takes no room on disk, and "<repeat:N>" makes the file of N
+// copies of its bytes.
 using Folder = std::map<std::string, std::string>;
+constexpr long long LARGEST_HELD = 16 << 20;
 
 // How the harness gives the program one of its standard streams.
 enum class Stream {
@@ -20,7 +25,11 @@ enum class Stream {
     Pipe,        // a pipe to or from the harness
     BrokenPipe,  // standard output only: a pipe whose reading end is already closed
     Shared,      // standard error only: the very descriptor of standard output, as 2>&1 gives
-    Closed,      // no descriptor at all
+    // Standard output only: a pipe whose bytes the harness counts rather
+    // than holds, shown as "<zeros:N>" and the bytes after the first N
+    // zero bytes (up to LARGEST_HELD of them).
+    CountedPipe,
+    Closed,  // no descriptor at all
 };
 
 struct Run {
