@@ -4,3 +4,5 @@ set(QUELP_CROSS_TRIPLE i686-linux-gnu)
 set(QUELP_QEMU qemu-i386)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
+# The tests are linked statically: see tests/CMakeLists.txt.
+set(QUELP_STATIC_TESTS ON)
