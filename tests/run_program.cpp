@@ -25,9 +25,6 @@ constexpr gid_t NOGROUP = 65534;
 
 // Only guards against a hang: a run that works ends in well under a second.
 constexpr auto QUESTION_PATIENCE = std::chrono::seconds(10);
-// The time a forked child may take to start the program.
-constexpr auto START_PATIENCE = std::chrono::seconds(10);
-const std::string NOT_STARTED = "the forked child did not start the program in time";
 
 // The end of the question, as it is on the screen.
 const std::string QUESTION_END = "(Y/N)? ";
@@ -287,31 +284,6 @@ Outcome run_program_once(const Run& run) {
     }
     if (in.write_end >= 0) fcntl(in.write_end, F_SETFL, O_NONBLOCK);
 
-    // The child reports a failed step, or closes the report when it starts
-    // the program. One that has done neither in good time never got there:
-    // qemu-i386 has been seen, in some hundreds of runs, to leave a forked
-    // child spinning before it could take its first step.
-    std::string start_failure;
-    for (auto started_by = std::chrono::steady_clock::now() + START_PATIENCE;;) {
-        pollfd ready{report.read_end, POLLIN, 0};
-        if (poll(&ready, 1, 10) > 0) {
-            char chunk[256];
-            ssize_t got = read(report.read_end, chunk, sizeof chunk);
-            if (got > 0) start_failure.append(chunk, static_cast<std::size_t>(got));
-            if (got == 0 || (got < 0 && errno != EINTR)) break;
-        } else if (std::chrono::steady_clock::now() > started_by) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            close_if_open(&report.read_end);
-            close_if_open(&in.write_end);
-            close_if_open(&out.read_end);
-            outcome.harness_failure = NOT_STARTED;
-            return outcome;
-        }
-    }
-    close_if_open(&report.read_end);
-    if (!start_failure.empty()) harness_failed("the program could not be started: " + start_failure);
-
     // Feeds standard input, reads standard output, and watches for the
     // question, until the run has ended and its output pipe is drained.
     auto start = std::chrono::steady_clock::now();
@@ -373,6 +345,13 @@ Outcome run_program_once(const Run& run) {
         }
     }
 
+    std::string start_failure;
+    char chunk[256];
+    for (ssize_t got; (got = read(report.read_end, chunk, sizeof chunk)) > 0;)
+        start_failure.append(chunk, static_cast<std::size_t>(got));
+    close_if_open(&report.read_end);
+    if (!start_failure.empty()) harness_failed("the program could not be started: " + start_failure);
+
     outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     outcome.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     if (run.out == Stream::Pipe)
@@ -398,15 +377,8 @@ Outcome run_program_once(const Run& run) {
 // some thousands of runs on a loaded machine, to end a program that way
 // before it printed anything; the program itself always says why it fails.
 // A run that does so twice is reported as it is.
-//
-// A run whose forked child never started the program (see above) is tried
-// once more too: the program had no part in it.
 Outcome run_program(const Run& run) {
     Outcome outcome = run_program_once(run);
-    if (outcome.harness_failure == NOT_STARTED) {
-        std::fprintf(stderr, "run_program: %s; trying once more\n", NOT_STARTED.c_str());
-        outcome = run_program_once(run);
-    }
     bool under_runner = !program_runner().empty() && (run.program.empty() || run.program_is_built);
     if (under_runner && outcome.status == 1 && outcome.out.empty() && outcome.err.empty()) {
         std::fprintf(stderr, "run_program: status 1 with nothing printed under %s; trying once more\n",
