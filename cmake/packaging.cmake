@@ -17,6 +17,30 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING)
+    # A package for the CPU the build is for, in Debian's name for it.
+    execute_process(COMMAND dpkg-architecture --host-type ${QUELP_CROSS_TRIPLE} --query DEB_HOST_ARCH
+      OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    # Its dependencies come from the cross compiler's libraries, whose
+    # packages name those of that CPU ("libc6:arm64", or the cross
+    # package's own name, "libgcc-s1-arm64-cross"): worked out when the
+    # package is made, and named as that CPU's system names them.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    set(libraries /usr/${QUELP_CROSS_TRIPLE}/lib)
+    string(CONCAT script "set(libraries ${libraries})\n" [[
+set(work "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/cross-depends")
+file(WRITE "${work}/debian/control" "")
+execute_process(COMMAND dpkg-shlibdeps -O "-l${libraries}"
+                        "$<TARGET_FILE:quelp>" "$<TARGET_FILE:quelp-encode>"
+  WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "^shlibs:Depends=" "" found "${found}")
+string(REPLACE ":${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}" "" found "${found}")
+string(REPLACE "-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}-cross" "" found "${found}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${found}")
+]])
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/packaging/cross-depends.cmake CONTENT "${script}")
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cross-depends.cmake)
+  endif()
 
   # The licence in Debian's machine-readable copyright format, made from
   # LICENSE so that the two always agree: its terms are the text after the

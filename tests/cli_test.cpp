@@ -71,6 +71,7 @@ struct CliCase {
     bool unprivileged = false;         // a file's permissions matter: run as an ordinary user
     const char* posix_only = nullptr;  // why the case can't exist for a Windows build
     bool windows_only = false;         // a rule of the Windows build alone
+    int patience = 20;                 // seconds the run may take
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -83,6 +84,23 @@ std::string ff_3000_text() {
     return text;
 }
 const std::string FF_3000_TEXT = ff_3000_text();
+
+// A line of zero runs as long as a line can be, each of the largest count a
+// character carries: "~" and 0xFF, 207 zero bytes.
+const std::string LONGEST_RUNS = [] {
+    std::string line;
+    for (int run = 0; run < 49; ++run) line += "~\xff";
+    return line + "\n";
+}();
+constexpr long long ZEROS_PER_LINE = 49 * 207;
+// Files past 4 GiB, the most a 32-bit count or offset holds, with room to
+// spare that is no multiple of a block: one big enough to come out of them,
+// and one to go in.
+constexpr long long LINES_PAST_4_GIB = (1LL << 32) / ZEROS_PER_LINE + 1;
+constexpr long long PAST_4_GIB = (1LL << 32) + 1537;
+// A run that reads or writes a file of that size takes a few seconds,
+// longer under emulation.
+constexpr int LARGE_FILE_PATIENCE = 600;
 
 const std::string LONG_NAME(150, 'q');
 const std::string NAME_99(99, 'n');
@@ -139,6 +157,25 @@ const CliCase cli_cases[] = {
      .args = {"/proc/self/mem", "out.bin"},
      .err = "Error : Cannot read input file /PROC/SELF/MEM\n",
      .status = 1},
+
+    // Files past 4 GiB: a sparse file of zero bytes, which decode to
+    // nothing, and one of zero runs that decode to more than 4 GiB,
+    // counted as they pass through a pipe. The name line is one of them.
+    {.name = "input_past_4_gib",
+     .args = {"zeros.txt", "out.bin"},
+     .files = {{"zeros.txt", "<zeros:" + std::to_string(PAST_4_GIB) + ">"}},
+     .out = converting("ZEROS.TXT", "OUT.BIN"),
+     .left = {{"zeros.txt", "<size:" + std::to_string(PAST_4_GIB) + ">"}, {"out.bin", ""}},
+     .patience = LARGE_FILE_PATIENCE},
+    {.name = "output_past_4_gib",
+     .args = {"runs.txt", "/dev/stdout"},
+     .files = {{"runs.txt", "<repeat:" + std::to_string(LINES_PAST_4_GIB + 1) + ">" + LONGEST_RUNS}},
+     .stdout_as = Stream::CountedPipe,
+     .out = "<zeros:" + std::to_string(LINES_PAST_4_GIB * ZEROS_PER_LINE) + ">",
+     .err = converting("RUNS.TXT", "/DEV/STDOUT"),
+     .left = {{"runs.txt", "<size:" + std::to_string((LINES_PAST_4_GIB + 1) * 99) + ">"}},
+     .posix_only = "Windows has no /dev/stdout",
+     .patience = LARGE_FILE_PATIENCE},
 
     // Where the output name comes from.
     {.name = "name_from_name_line",
@@ -308,6 +345,12 @@ const CliCase cli_cases[] = {
      .err = "Error : Output file ALIAS.TXT is the input file\n",
      .status = 1,
      .left = {{"in.txt", ENCODED}, {"alias.txt", "<link:in.txt>"}}},
+    {.name = "same_file_past_4_gib",
+     .args = {"big.txt", "big.txt"},
+     .files = {{"big.txt", "<zeros:" + std::to_string(PAST_4_GIB) + ">"}},
+     .err = "Error : Output file BIG.TXT is the input file\n",
+     .status = 1,
+     .left = {{"big.txt", "<size:" + std::to_string(PAST_4_GIB) + ">"}}},
     {.name = "same_file_from_name_line",
      .args = {"in.txt"},
      .files = {{"in.txt", "in.txt\nB6TQ\n"}},
@@ -695,7 +738,8 @@ TEST_P(CliTable, Runs) {
                                    .file_size_limit = c.file_size_limit,
                                    .answer_at_question = c.answer_at_question,
                                    .at_question = c.at_question,
-                                   .unprivileged = c.unprivileged && !testing_windows_build()});
+                                   .unprivileged = c.unprivileged && !testing_windows_build(),
+                                   .patience = c.patience});
     EXPECT_EQ(outcome.harness_failure, "") << "the harness failed, apart from the program";
     EXPECT_EQ(outcome.out, as_written(c.out));
     EXPECT_EQ(outcome.err, as_written(c.err));

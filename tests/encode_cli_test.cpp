@@ -198,6 +198,29 @@ TEST(EncodeFile, RealignsByAZeroFarBack) {
     EXPECT_TRUE(same_bytes(payload, model::decode(text, encoded.out.size(), 1)));
 }
 
+// A file past 4 GiB, the most a 32-bit count or offset holds: zero bytes
+// as a hole, then bytes of every other value, which the plan reads back
+// from the end at offsets past 4 GiB. quelp-encode reads it to its end,
+// and quelp decodes the text to exactly those bytes, counted as they pass
+// through a pipe. Reading and writing that much takes some seconds, more
+// under emulation.
+TEST(EncodeFile, PastFourGibDecodesToItsExactSize) {
+    if (testing_windows_build()) GTEST_SKIP() << "Windows has no /dev/stdout";
+    const std::string zeros = std::to_string((1LL << 32) + 1537);
+    const std::string tail = bytes_of(12, 600000, 0);
+    // Both programs in one run, so that the text stays on disk.
+    Outcome outcome = run_program({.args = {"-c", "$0 \"$1\" -o big.txt big.bin && $0 \"$2\" big.txt /dev/stdout",
+                                            program_runner(), encoder_path(), program_path()},
+                                   .files = {{"big.bin", "<zeros:" + zeros + ">" + tail}},
+                                   .out = Stream::CountedPipe,
+                                   .program = "sh",
+                                   .patience = 900});
+    EXPECT_EQ(outcome.harness_failure, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "Converting BIG.TXT into /DEV/STDOUT\n");
+    EXPECT_EQ(outcome.out, "<zeros:" + zeros + ">" + tail);
+}
+
 const std::string TRY = "Try 'quelp-encode --help' for more information.\n";
 const std::string DATA = "Hi!";
 const std::string ENCODED_CRLF = "B6TQ\r\n";
@@ -443,6 +466,13 @@ const FailureCase failure_cases[] = {
      .files = {{"in.bin", DATA}},
      .err = "quelp-encode: in.bin: is the input file\n",
      .left = {{"in.bin", DATA}}},
+    // A file past 4 GiB is known for the same file too (its size does not
+    // fit a 32-bit file call).
+    {.name = "output_is_input_past_4_gib",
+     .args = {"-o", "big.bin", "big.bin"},
+     .files = {{"big.bin", "<zeros:4294968833>end"}},
+     .err = "quelp-encode: big.bin: is the input file\n",
+     .left = {{"big.bin", "<size:4294968836>"}}},
     {.name = "output_is_input_by_link",
      .args = {"in.bin", "--output=alias.bin"},
      .files = {{"in.bin", DATA}, {"alias.bin", "<link:in.bin>"}},

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 #include "same_bytes.h"
@@ -63,7 +64,7 @@ struct JobSetup {
 // The shell: leads the terminal's session, starts the program as a job in a
 // process group of its own, and reports on it until it ends. Never returns.
 [[noreturn]] void be_the_shell(const JobSetup& setup, int terminal, int commands, int events,
-                               const std::string& program, const std::string& runner, const fs::path& folder) {
+                               const std::vector<std::string>& job_command, const fs::path& folder) {
     setsid();
     if (ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(1);
     signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal over and takes it back from behind
@@ -78,10 +79,11 @@ struct JobSetup {
         close(commands);
         close(events);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        if (runner.empty())
-            execl(program.c_str(), program.c_str(), "in.txt", static_cast<char*>(nullptr));
-        else
-            execlp(runner.c_str(), runner.c_str(), program.c_str(), "in.txt", static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (const std::string& word : job_command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(const_cast<char*>("in.txt"));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     setpgid(job, job);
@@ -121,13 +123,13 @@ struct TerminalRun {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || pipe(to_shell) != 0 || pipe(from_shell) != 0)
             std::abort();
         tcgetattr(slave, &before);
-        std::string program = program_path(), runner = program_runner();
+        std::vector<std::string> command = program_command(program_path());
         shell = fork();
         if (shell == 0) {
             close(master);
             close(to_shell[1]);
             close(from_shell[0]);
-            be_the_shell(setup, slave, to_shell[0], from_shell[1], program, runner, dir.path);
+            be_the_shell(setup, slave, to_shell[0], from_shell[1], command, dir.path);
         }
         close(to_shell[0]);
         close(from_shell[1]);

@@ -13,6 +13,11 @@
 #include "platform/platform.h"
 #include "platform/visible.h"
 
+// Files past 2 GiB, and offsets past 4 GiB, on 32-bit systems too: the
+// build asks for 64-bit file offsets (_FILE_OFFSET_BITS=64), so that
+// open, fstat, pread and ftruncate take them.
+static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit: build with _FILE_OFFSET_BITS=64");
+
 namespace {
 
 int link_flags(Links links) { return links == Links::Refuse ? O_NOFOLLOW : 0; }

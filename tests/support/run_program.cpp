@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -29,8 +30,30 @@ constexpr auto QUESTION_PATIENCE = std::chrono::seconds(10);
 // The end of the question, as it is on the screen.
 const std::string QUESTION_END = "(Y/N)? ";
 
+// The count after a mark such as "<zeros:", and the content after the ">".
+std::pair<long long, std::string> counted(const std::string& content, std::size_t mark_size) {
+    std::size_t end = content.find('>');
+    return {std::stoll(content.substr(mark_size, end - mark_size)), content.substr(end + 1)};
+}
+
+// A file whose first `zeros` bytes are a hole, then `tail`.
+void write_sparse_file(const fs::path& path, long long zeros, const std::string& tail) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool made = fd >= 0 && ftruncate(fd, zeros) == 0 &&
+                pwrite(fd, tail.data(), tail.size(), zeros) == static_cast<ssize_t>(tail.size());
+    if (fd >= 0) close(fd);
+    if (!made) ADD_FAILURE() << "could not make the sparse file " << path << ": " << std::strerror(errno);
+}
+
 void lay_out_entry(const fs::path& folder, const fs::path& path, const std::string& content) {
-    if (content == "<dir>")
+    if (content.rfind("<zeros:", 0) == 0) {
+        auto [zeros, tail] = counted(content, 7);
+        write_sparse_file(path, zeros, tail);
+    } else if (content.rfind("<repeat:", 0) == 0) {
+        auto [copies, text] = counted(content, 8);
+        std::ofstream file(path, std::ios::binary);
+        for (long long copy = 0; copy < copies; ++copy) file << text;
+    } else if (content == "<dir>")
         fs::create_directory(path);
     else if (content == "<fifo>")
         mkfifo(path.c_str(), 0644);
@@ -72,6 +95,8 @@ Folder look_at(const fs::path& folder) {
             left[name] = "<dir>";
         else if (entry.is_fifo())
             left[name] = "<fifo>";
+        else if (struct stat info; stat(entry.path().c_str(), &info) == 0 && info.st_size > LARGEST_HELD)
+            left[name] = "<size:" + std::to_string(info.st_size) + ">";
         else {
             // A write-only file is read all the same, when the harness is not root.
             if ((entry.status().permissions() & fs::perms::owner_read) == fs::perms::none)
@@ -141,7 +166,23 @@ std::string program_path() {
 
 std::string program_runner() {
     const char* runner = std::getenv("QUELP_RUNNER");
+#ifdef QUELP_EMULATOR
+    if (!runner) runner = QUELP_EMULATOR;
+#endif
     return runner ? runner : "";
+}
+
+std::vector<std::string> program_command(const std::string& program) {
+    std::vector<std::string> words;
+    std::string runner = program_runner();
+    for (std::size_t at = 0; at < runner.size();) {
+        std::size_t end = runner.find(' ', at);
+        if (end == std::string::npos) end = runner.size();
+        if (end > at) words.push_back(runner.substr(at, end - at));
+        at = end + 1;
+    }
+    words.push_back(program);
+    return words;
 }
 
 bool testing_windows_build() {
@@ -177,26 +218,23 @@ Outcome run_program_once(const Run& run) {
     // lie in a folder only root can enter), so that run uses a copy of the
     // program in the scratch folder.
     std::string program = run.program.empty() ? program_path() : run.program;
-    std::string runner = run.program.empty() || run.program_is_built ? program_runner() : "";
+    bool under_runner = (run.program.empty() || run.program_is_built) && !program_runner().empty();
     bool drop_to_nobody = run.unprivileged && geteuid() == 0;
     if (drop_to_nobody) {
         fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         give_to_nobody(work);
         for (const char* name : {"stdin", "stdout", "stderr"}) lchown((scratch.path / name).c_str(), NOBODY, NOGROUP);
-        if (runner.empty()) {
-            fs::path copy = scratch.path / "program";
-            fs::copy_file(program, copy);
-            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
-            program = copy.string();
-            own_entries.insert("program");
-        }
+        fs::path copy = scratch.path / "program";
+        fs::copy_file(program, copy);
+        fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        program = copy.string();
+        own_entries.insert("program");
     }
 
-    std::vector<std::string> words(run.args);
+    std::vector<std::string> words = under_runner ? program_command(program) : std::vector<std::string>{program};
+    words.insert(words.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
-    if (!runner.empty()) argv.push_back(runner.data());
-    argv.push_back(program.data());
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
@@ -204,10 +242,10 @@ Outcome run_program_once(const Run& run) {
     bool in_pipe = run.in == Stream::Pipe || answer_later;
     Pipe in, out;
     if (in_pipe) in = make_pipe();
-    if (run.out == Stream::Pipe || run.out == Stream::BrokenPipe) out = make_pipe();
+    bool out_pipe = run.out == Stream::Pipe || run.out == Stream::BrokenPipe || run.out == Stream::CountedPipe;
+    if (out_pipe) out = make_pipe();
     if (run.out == Stream::BrokenPipe) close_if_open(&out.read_end);
     Pipe report = make_pipe();
-    bool out_pipe = run.out == Stream::Pipe || run.out == Stream::BrokenPipe;
     if (report.read_end < 0 || (in_pipe && in.read_end < 0) || (out_pipe && out.write_end < 0)) {
         outcome.harness_failure = "could not make the pipes";
         return outcome;
@@ -271,6 +309,7 @@ Outcome run_program_once(const Run& run) {
     int wait_status = 0;
     std::size_t sent = 0;
     std::string piped_out;
+    long long leading_zeros = 0;  // of a counted pipe, the zero bytes before piped_out
     fs::path out_file = run.out_to.empty() ? scratch.path / "stdout" : work / run.out_to;
     for (;;) {
         if (!ended && waitpid(child, &wait_status, WNOHANG) == child) ended = true;
@@ -302,12 +341,21 @@ Outcome run_program_once(const Run& run) {
         if (out.read_end >= 0) {
             pollfd ready{out.read_end, POLLIN, 0};
             if (poll(&ready, 1, 10) > 0) {
-                char chunk[4096];
+                char chunk[1 << 16];
                 ssize_t got = read(out.read_end, chunk, sizeof chunk);
+                std::size_t from = 0, size = got > 0 ? static_cast<std::size_t>(got) : 0;
+                if (run.out == Stream::CountedPipe && piped_out.empty()) {
+                    while (from < size && chunk[from] == 0) ++from;
+                    leading_zeros += static_cast<long long>(from);
+                }
                 if (got > 0)
-                    piped_out.append(chunk, static_cast<std::size_t>(got));
+                    piped_out.append(chunk + from, size - from);
                 else if (got == 0 || errno != EINTR)
                     close_if_open(&out.read_end);
+                if (piped_out.size() > LARGEST_HELD) {
+                    harness_failed("more output than the harness holds");
+                    close_if_open(&out.read_end);
+                }
             }
         } else {
             usleep(10000);
@@ -325,6 +373,8 @@ Outcome run_program_once(const Run& run) {
     outcome.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     if (run.out == Stream::Pipe)
         outcome.out = piped_out;
+    else if (run.out == Stream::CountedPipe)
+        outcome.out = "<zeros:" + std::to_string(leading_zeros) + ">" + piped_out;
     else if (run.out == Stream::File && run.out_to.empty())
         outcome.out = read_file(scratch.path / "stdout");
     if (run.err == Stream::File && run.err_to.empty()) outcome.err = read_file(scratch.path / "stderr");

@@ -9,10 +9,15 @@
 #include "scratch.h"
 
 // What a folder holds, a name for each entry: a file's bytes, or
-// "<dir>", "<fifo>", "<link:TARGET>". In a folder to lay out, "<ro>" before
-// a file's bytes makes the file read-only, "<wo>" makes it write-only, and
-// "<hardlink:NAME>" is a hard link to the entry NAME.
+// "<dir>", "<fifo>", "<link:TARGET>", and "<size:N>" for a file of more
+// than LARGEST_HELD bytes, which the harness does not read. In a folder to
+// lay out, "<ro>" before a file's bytes makes the file read-only, "<wo>"
+// makes it write-only, and "<hardlink:NAME>" is a hard link to the entry
+// NAME; "<zeros:N>" before a file's bytes puts N zero bytes first, as a
+// hole that takes no room on disk, and "<repeat:N>" makes the file of N
+// copies of its bytes.
 using Folder = std::map<std::string, std::string>;
+constexpr long long LARGEST_HELD = 16 << 20;
 
 // How the harness gives the program one of its standard streams.
 enum class Stream {
@@ -20,7 +25,11 @@ enum class Stream {
     Pipe,        // a pipe to or from the harness
     BrokenPipe,  // standard output only: a pipe whose reading end is already closed
     Shared,      // standard error only: the very descriptor of standard output, as 2>&1 gives
-    Closed,      // no descriptor at all
+    // Standard output only: a pipe whose bytes the harness counts rather
+    // than holds, shown as "<zeros:N>" and the bytes after the first N
+    // zero bytes (up to LARGEST_HELD of them).
+    CountedPipe,
+    Closed,  // no descriptor at all
 };
 
 struct Run {
@@ -62,8 +71,9 @@ Outcome run_program(const Run& run);
 
 // The program under test: its path (QUELP_PROGRAM, by default the one just
 // built), the command that runs it if it does not run by itself
-// (QUELP_RUNNER, such as wine), and whether it is a Windows build
-// (QUELP_SYSTEM=windows), whose messages end in CR LF.
+// (QUELP_RUNNER, such as wine, by default the emulator of a build for
+// another CPU), and whether it is a Windows build (QUELP_SYSTEM=windows),
+// whose messages end in CR LF.
 std::string program_path();
 std::string program_runner();
 bool testing_windows_build();
@@ -72,3 +82,7 @@ bool testing_windows_build();
 // test writes them: on a Windows build, each LF as CR LF. Encoded text and
 // decoded bytes are written unchanged.
 std::string as_written(const std::string& text);
+
+// The words that start `program`, a program built with the one under test:
+// the runner's words, split at blanks, then the program.
+std::vector<std::string> program_command(const std::string& program);
