@@ -23,3 +23,15 @@ function(quelp_install_program target manual)
   string(REGEX REPLACE "^.*\\." "" section ${page})
   install(FILES ${plain}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endfunction()
+
+# The browser page, where a build of it is named (the web preset makes one:
+# build/web/page/quelp.html): beside the programs in the .zip, in the share
+# folder on Unix-like systems.
+set(QUELP_PAGE "" CACHE FILEPATH "A built quelp.html to install with the programs")
+if(QUELP_PAGE)
+  if(WIN32)
+    install(FILES ${QUELP_PAGE} DESTINATION .)
+  else()
+    install(FILES ${QUELP_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/quelp)
+  endif()
+endif()
