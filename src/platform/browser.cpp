@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/visible.h"
 
 // What the worker provides (web/host.js).
 extern "C" {
@@ -162,18 +161,6 @@ void process_start() {}
 void process_exit(int status) {
     quelp_host_exit(status);
     __builtin_unreachable();
-}
-
-// Names are UTF-8 in the page, and kept as they are.
-void name_from_dos_text(const char* text, char* name) { std::strcpy(name, text); }
-
-bool dos_text_from_name(const char* name, char* text) {
-    std::strcpy(text, name);
-    return true;
-}
-
-std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
-    return utf8_name_char_shown(name, shown, shown_count);
 }
 
 long long file_regular_size(FileHandle file) {

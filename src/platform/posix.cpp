@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/visible.h"
 
 // Files past 2 GiB, and offsets past 4 GiB, on 32-bit systems too: the
 // build asks for 64-bit file offsets (_FILE_OFFSET_BITS=64), so that
@@ -158,17 +157,6 @@ void process_start() {
 }
 
 void process_exit(int status) { std::exit(status); }
-
-void name_from_dos_text(const char* text, char* name) { std::strcpy(name, text); }
-
-bool dos_text_from_name(const char* name, char* text) {
-    std::strcpy(text, name);
-    return true;
-}
-
-std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
-    return utf8_name_char_shown(name, shown, shown_count);
-}
 
 long long file_regular_size(FileHandle file) {
     struct stat info;

@@ -18,7 +18,3 @@ NameChar first_name_char(const char* name);
 
 // Tells whether the character `code` may be shown as it is.
 bool code_point_visible(unsigned long code);
-
-// name_char_shown for systems whose console takes names as UTF-8: the
-// character itself where it is visible, else "?".
-std::size_t utf8_name_char_shown(const char* name, char* shown, std::size_t* shown_count);
