@@ -96,6 +96,7 @@ void tell_padding(const Files* files, int padding, bool whole) {
 // standard streams the input and the text may be, before a mistake in the
 // line can be reported: until the line is read, any of its words may be the
 // input or the output, as may the value after "=" or after a short option.
+// Judged here by the names, and again on each file once it is open.
 void keep_messages_out_of_the_command_line(int argc, char** argv) {
     keep_messages_out_of(console_input());
     keep_messages_out_of(console_output());
@@ -117,16 +118,6 @@ void run_quelp_encode(int argc, char** argv) {
     Options options = read_options(argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
-    // No message goes into the input or the text: judged here by the names,
-    // and again once each file is open.
-    if (from_stream)
-        keep_messages_out_of(console_input());
-    else
-        keep_messages_out_of_named(options.input);
-    if (to_file)
-        keep_messages_out_of_named(options.output);
-    else
-        keep_messages_out_of(console_output());
     if (from_stream && !options.name) fail_usage("a name line is needed when reading standard input: use -n NAME");
     std::string name_line;
     if (options.name) name_line = name_line_text(options.name);

@@ -22,14 +22,9 @@ static_assert(NAME_SHOWN_WHOLE + 1024 <= sizeof(Message::text), "a message holds
 // Adds the characters of `name` that begin before `end`.
 void add_shown(Message* message, const char* name, const char* end) {
     while (name < end && *name != '\0') {
-        NameChar c = first_name_char(name);
-        if (c.visible) {
-            std::memcpy(message->text + message->size, name, c.size);
-            message->size += c.size;
-        } else {
-            message->text[message->size++] = '?';
-        }
-        name += c.size;
+        std::size_t shown;
+        name += utf8_char_shown(name, message->text + message->size, &shown);
+        message->size += shown;
     }
 }
 

@@ -15,11 +15,5 @@ bool dos_text_from_name(const char* name, char* text) {
 }
 
 std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
-    NameChar c = first_name_char(name);
-    if (c.visible)
-        std::memcpy(shown, name, c.size);
-    else
-        shown[0] = '?';
-    *shown_count = c.visible ? c.size : 1;
-    return c.size;
+    return utf8_char_shown(name, shown, shown_count);
 }

@@ -1,6 +1,8 @@
 // The characters a name may show on a terminal.
 #include "platform/visible.h"
 
+#include <cstring>
+
 NameChar first_name_char(const char* name) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
     unsigned char lead = bytes[0];
@@ -62,4 +64,14 @@ bool code_point_visible(unsigned long code) {
     for (const CodeRange& range : INVISIBLE)
         if (code >= range.first && code <= range.last) return false;
     return code < 0xD800 || (code > 0xDFFF && code <= 0x10FFFF);
+}
+
+std::size_t utf8_char_shown(const char* name, char* shown, std::size_t* shown_count) {
+    NameChar c = first_name_char(name);
+    if (c.visible)
+        std::memcpy(shown, name, c.size);
+    else
+        shown[0] = '?';
+    *shown_count = c.visible ? c.size : 1;
+    return c.size;
 }

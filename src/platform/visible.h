@@ -18,3 +18,9 @@ NameChar first_name_char(const char* name);
 
 // Tells whether the character `code` may be shown as it is.
 bool code_point_visible(unsigned long code);
+
+// The bytes that show the first character of `name` (not empty) as UTF-8:
+// the character itself where it is visible, else "?". Puts them in `shown`
+// (room for 4 bytes), their count in `*shown_count`, and returns how many
+// bytes of `name` the character takes.
+std::size_t utf8_char_shown(const char* name, char* shown, std::size_t* shown_count);
