@@ -22,6 +22,9 @@ struct Files {
     FileHandle input, output;
     const char *input_name, *output_name;  // as messages show them
     bool output_open;
+    // Where a regular input stood when the run began, which its reads at
+    // offsets count from; -1 for a stream.
+    long long start;
 };
 
 void write_text(const Files* files, const char* text, std::size_t size) {
@@ -35,9 +38,10 @@ std::size_t read_full(const Files* files, const EncodingRequest* request) {
     while (got < request->size) {
         unsigned char* into = request->bytes + got;
         std::size_t size = request->size - got;
-        long now = request->step == EncodingStep::Read
-                       ? file_read(files->input, into, size)
-                       : file_read_at(files->input, into, size, static_cast<long long>(request->offset + got));
+        long now =
+            request->step == EncodingStep::Read
+                ? file_read(files->input, into, size)
+                : file_read_at(files->input, into, size, files->start + static_cast<long long>(request->offset + got));
         if (now < 0) fail_on(files->input_name, "read error");
         if (now == 0) break;
         got += static_cast<std::size_t>(now);
@@ -139,9 +143,13 @@ void run_quelp_encode(int argc, char** argv) {
     choices.width = options.width;
     choices.crlf = !options.lf;
     choices.exact = options.exact;
-    long long size = from_stream ? -1 : file_regular_size(files.input);
-    // A regular file that says it is empty may still have bytes to read
-    // (some system files do): it is read as a stream.
+    // A regular file is planned from where it stands, whether named or given
+    // as standard input (`< file`), so that both give the same text; one
+    // already part read is encoded from there on. A regular file that says
+    // it has nothing left may still have bytes to read (some system files
+    // do): it is read as a stream.
+    files.start = file_offset(files.input);
+    long long size = files.start < 0 ? -1 : file_regular_size(files.input) - files.start;
     if (size > 0)
         encoding_start_file(&encoding, &choices, static_cast<std::uint64_t>(size));
     else
@@ -166,6 +174,11 @@ void run_quelp_encode(int argc, char** argv) {
     }
     if (!files.output_open) start_output(&files, &options, to_file, name_line);
     if (to_file && !file_close(files.output)) fail_on(files.output_name, "write error");
+    // Standard input is left where a stream's reads would have left it, past
+    // what was encoded, for whoever reads it next (`{ quelp-encode; cat; } <
+    // file`). It was read at offsets, and nothing here depends on the move.
+    if (from_stream && size > 0)
+        (void)file_set_offset(files.input, files.start + static_cast<long long>(encoding.encoder.position));
     if (encoding.padding > 0) tell_padding(&files, encoding.padding, encoding.whole);
     process_exit(0);
 }

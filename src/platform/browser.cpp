@@ -172,6 +172,11 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
     return quelp_host_read(buffer, size, static_cast<double>(offset));
 }
 
+// The chosen file is only ever named; standard input holds nothing.
+long long file_offset(FileHandle) { return -1; }
+
+bool file_set_offset(FileHandle, long long) { return false; }
+
 void console_use_raw_bytes() {}
 
 bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

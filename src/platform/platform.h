@@ -172,6 +172,16 @@ long long file_regular_size(FileHandle file);
 // 0 at the end of the file, or -1 on failure.
 long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset);
 
+// Where the next read of an open regular file begins (standard input given
+// as a file may have been part read already), or -1 if it is anything else
+// or has no such place.
+long long file_offset(FileHandle file);
+
+// Moves the place where the next read of an open regular file begins to
+// `offset`, so that whoever reads the file next goes on from there. Returns
+// false on failure.
+bool file_set_offset(FileHandle file, long long offset);
+
 // Makes standard input and standard output carry bytes unchanged, where
 // the system would otherwise translate line ends.
 void console_use_raw_bytes();

@@ -172,6 +172,16 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
     }
 }
 
+long long file_offset(FileHandle file) {
+    if (!file_is_regular(file)) return -1;
+    off_t offset = lseek(file, 0, SEEK_CUR);
+    return offset < 0 ? -1 : static_cast<long long>(offset);
+}
+
+bool file_set_offset(FileHandle file, long long offset) {
+    return lseek(file, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
 void console_use_raw_bytes() {}
 
 bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

@@ -443,6 +443,13 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
     return _read(file, buffer, static_cast<unsigned>(size));
 }
 
+long long file_offset(FileHandle file) {
+    if (file_regular_size(file) < 0) return -1;
+    return _lseeki64(file, 0, SEEK_CUR);
+}
+
+bool file_set_offset(FileHandle file, long long offset) { return _lseeki64(file, offset, SEEK_SET) == offset; }
+
 void console_use_raw_bytes() {
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
