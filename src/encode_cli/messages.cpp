@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/visible.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -14,17 +14,23 @@ bool messages_dropped = false;
 constexpr std::size_t NAME_SHOWN_END = 500;
 
 // Every message fits, whole: its own words are short, and a name is shown
-// in no more bytes than it has, at most NAME_SHOWN_WHOLE (each end may run
-// three bytes over, to finish its last character).
+// from at most NAME_SHOWN_WHOLE of its bytes (each end may run three bytes
+// over, to finish its last character), each character of at least one byte
+// in at most SHOWN_CHAR_MAX.
 static_assert(2 * (NAME_SHOWN_END + 3) + 3 <= NAME_SHOWN_WHOLE, "a shortened name is shorter");
-static_assert(NAME_SHOWN_WHOLE + 1024 <= sizeof(Message::text), "a message holds its name and its words");
+static_assert(NAME_SHOWN_WHOLE * SHOWN_CHAR_MAX + 1024 <= sizeof(Message::text),
+              "a message holds its name and its words");
 
-// Adds the characters of `name` that begin before `end`.
+// Adds the characters of `name` that begin before `end`, as the console
+// shows them: on Windows in its code page, as quelp shows its names.
 void add_shown(Message* message, const char* name, const char* end) {
     while (name < end && *name != '\0') {
-        std::size_t shown;
-        name += utf8_char_shown(name, message->text + message->size, &shown);
-        message->size += shown;
+        char shown[SHOWN_CHAR_MAX];
+        std::size_t count;
+        name += name_char_shown(name, shown, &count);
+        if (count > sizeof message->text - message->size) return;
+        std::memcpy(message->text + message->size, shown, count);
+        message->size += count;
     }
 }
 
@@ -94,8 +100,13 @@ void send_about(const char* label, const char* name, const char* reason) {
     Message message;
     message_start(&message);
     message_add(&message, label);
-    if (name && *name != '\0') {
-        message_add_name(&message, name);
+    if (name) {
+        // An empty name is shown as a shell quotes it, as other tools show
+        // it, so that the message still names what was given.
+        if (*name == '\0')
+            message_add(&message, "''");
+        else
+            message_add_name(&message, name);
         message_add(&message, ": ");
     }
     message_add(&message, reason);

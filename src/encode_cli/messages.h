@@ -14,16 +14,17 @@
 #include "platform/platform.h"
 
 struct Message {
-    char text[8192];
+    char text[16384];
     std::size_t size;  // characters in text
 };
 
 void message_start(Message* message);
 void message_add(Message* message, const char* text);
 
-// Adds a name as a message shows it: each character that must not reach a
-// terminal as it is (a control character, a bidirectional control, a byte
-// outside valid UTF-8) as "?", and a name of more than NAME_SHOWN_WHOLE
+// Adds a name as a message shows it: each character as the console shows
+// it (see name_char_shown), one that must not reach a terminal as it is (a
+// control character, a bidirectional control, a byte outside valid UTF-8)
+// as "?", and a name of more than NAME_SHOWN_WHOLE
 // bytes as its start, "..." and its end.
 void message_add_name(Message* message, const char* name);
 constexpr std::size_t NAME_SHOWN_WHOLE = 1024;
@@ -48,8 +49,8 @@ void keep_messages_out_of(FileHandle file);
 // The same for the file `name` stands for, before it is opened.
 void keep_messages_out_of_named(const char* name);
 
-// Reports a failure about `name` (left out if null or empty) and ends the
-// run with status 1.
+// Reports a failure about `name` (left out if null; an empty name shows as
+// '') and ends the run with status 1.
 [[noreturn]] void fail_on(const char* name, const char* reason);
 
 // Warns about `name`; the run goes on.

@@ -12,6 +12,7 @@ const char* not_for_dos(const char* name);
 
 // Why quelp on Windows would create a file of another name, or none, where
 // quelp elsewhere creates this one; null if it would create this one.
+// `name` is the name as quelp there reads it, in UTF-8.
 const char* not_for_windows(const char* name);
 
 // The part of a path after its folders, as the name line's default.
@@ -19,5 +20,7 @@ const char* base_name(const char* path);
 
 // The name line's text for `name`: `name` as DOS reads it. Refuses, and ends
 // the run, a name that has no such text or that quelp could not deliver as
-// it is; warns of one that DOS, or quelp on Windows, could not create.
+// it is; warns of one that DOS, or quelp on Windows, could not create, and
+// of one that quelp on Windows reads as another name in code page 437 or
+// 850.
 std::string name_line_text(const char* name);
