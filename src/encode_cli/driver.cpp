@@ -77,13 +77,28 @@ void start_output(Files* files, const Options* options, bool to_file, const std:
     write_text(files, line_end, std::strlen(line_end));
 }
 
-// `whole` tells whether every byte was planned: if not, a zero byte further
-// back might have realigned the end.
-void tell_padding(const Files* files, int padding, bool whole) {
+// Tells of the zero bytes the decoded file gains, and why: whether every
+// byte was planned, or a zero byte further back might have realigned the
+// end. With --exact (`refused`), the run fails, and says first what it
+// leaves: nothing, an output file emptied again, or the text of a long
+// stream's earlier bytes on standard output, which stops there.
+void tell_padding(const Files* files, const Encoding* encoding, bool refused, bool to_file) {
+    int padding = encoding->padding;
     Message message;
     message_start(&message);
     message_add_name(&message, files->input_name);
-    message_add(&message, ": decoded, it will be ");
+    message_add(&message, ": ");
+    if (refused && !files->output_open) {
+        message_add(&message, "nothing written: ");
+    } else if (refused && to_file) {
+        message_add_name(&message, files->output_name);
+        message_add(&message, " left empty: ");
+    } else if (refused) {
+        message_add(&message, "standard output has had the text of its first ");
+        message_add_number(&message, encoding->encoder.position);
+        message_add(&message, " bytes only: ");
+    }
+    message_add(&message, refused ? "decoded, it would be " : "decoded, it will be ");
     message_add_number(&message, static_cast<unsigned long long>(padding));
     message_add(&message, padding == 1 ? " byte longer, with 1 zero byte" : " bytes longer, with ");
     if (padding != 1) {
@@ -91,8 +106,8 @@ void tell_padding(const Files* files, int padding, bool whole) {
         message_add(&message, " zero bytes");
     }
     message_add(&message, " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes");
-    message_add(&message, whole ? " in the file can even out its length; it has too few\n"
-                                : " near the stream's end can even out its length; it has too few there\n");
+    message_add(&message, encoding->whole ? " in the file can even out its length; it has too few\n"
+                                          : " near the stream's end can even out its length; it has too few there\n");
     message_send(&message);
 }
 
@@ -169,7 +184,7 @@ void run_quelp_encode(int argc, char** argv) {
         // what went to standard output is out of reach, and the status says
         // it is not to be used.
         if (files.output_open && to_file && !file_empty(files.output)) fail_on(files.output_name, "write error");
-        tell_padding(&files, encoding.padding, encoding.whole);
+        tell_padding(&files, &encoding, true, to_file);
         process_exit(1);
     }
     if (!files.output_open) start_output(&files, &options, to_file, name_line);
@@ -179,6 +194,6 @@ void run_quelp_encode(int argc, char** argv) {
     // file`). It was read at offsets, and nothing here depends on the move.
     if (from_stream && size > 0)
         (void)file_set_offset(files.input, files.start + static_cast<long long>(encoding.encoder.position));
-    if (encoding.padding > 0) tell_padding(&files, encoding.padding, encoding.whole);
+    if (encoding.padding > 0) tell_padding(&files, &encoding, false, to_file);
     process_exit(0);
 }
