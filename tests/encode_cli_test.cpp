@@ -3,6 +3,7 @@
 // it announced; the text has the shape asked for; and every failure is
 // reported as it should be.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -20,9 +21,14 @@ std::string encoder_path() {
     return chosen ? chosen : QUELP_ENCODE_PROGRAM;
 }
 
+// Standard input, where it is read, is a pipe: a stream, read once.
 Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, const std::string& input = "") {
-    return run_program(
-        {.args = args, .files = files, .input = input, .program = encoder_path(), .program_is_built = true});
+    return run_program({.args = args,
+                        .files = files,
+                        .input = input,
+                        .in = Stream::Pipe,
+                        .program = encoder_path(),
+                        .program_is_built = true});
 }
 
 // The note for `count` added zero bytes; `near_the_end` for a stream too
@@ -35,6 +41,12 @@ std::string gained(const std::string& source, int count, bool near_the_end = fal
            " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes " +
            (near_the_end ? "near the stream's end can even out its length; it has too few there\n"
                          : "in the file can even out its length; it has too few\n");
+}
+
+// The note for --exact: `left` is what the run leaves in place of the text.
+std::string not_exact(const std::string& source, const std::string& left, bool near_the_end = false) {
+    std::string note = gained(source, 2, near_the_end);
+    return note.replace(note.find(": decoded, it will"), 18, ": " + left + ": decoded, it would");
 }
 
 std::string bytes_of(unsigned seed, std::size_t size, unsigned zero_share) {
@@ -165,17 +177,20 @@ TEST(EncodeStream, LongStreamDecodesToWhatItAnnounces) {
 TEST(EncodeStream, ExactLongStreamLeavesNoTextToUse) {
     std::string zero_far_back = bytes_of(10, 99, 0) + '\0' + bytes_of(11, 600000, 0);
     std::string zeros_near_end = bytes_of(9, 700000, 3) + "A";
-    const std::string note = gained("standard input", 2, true);
+    // What was encoded as it came: all but the last block or more, in whole blocks.
+    std::string encoded = std::to_string((zero_far_back.size() - READ_BLOCK) / READ_BLOCK * READ_BLOCK);
 
     Outcome to_file = run_encoder({"--exact", "-n", "p.bin", "-o", "out.txt"}, {}, zero_far_back);
     EXPECT_EQ(to_file.status, 1);
-    EXPECT_EQ(to_file.err, as_written(note));
+    EXPECT_EQ(to_file.err, as_written(not_exact("standard input", "out.txt left empty", true)));
     EXPECT_TRUE(same_files(Folder{{"out.txt", ""}}, to_file.left));
 
     Outcome freely = run_encoder({"-n", "p.bin"}, {}, zero_far_back);
     Outcome to_standard_output = run_encoder({"--exact", "-n", "p.bin"}, {}, zero_far_back);
     EXPECT_EQ(to_standard_output.status, 1);
-    EXPECT_EQ(to_standard_output.err, as_written(note));
+    EXPECT_EQ(to_standard_output.err,
+              as_written(not_exact("standard input",
+                                   "standard output has had the text of its first " + encoded + " bytes only", true)));
     EXPECT_GT(to_standard_output.out.size(), 100000u);
     EXPECT_LT(to_standard_output.out.size(), freely.out.size());
     EXPECT_TRUE(same_bytes(freely.out.substr(0, to_standard_output.out.size()), to_standard_output.out));
@@ -233,14 +248,16 @@ struct FailureCase {
     std::string input{};
     // How the standard streams are given (see Run), and the files of the
     // folder they are given from or to instead.
-    Stream stdout_as = Stream::File, stderr_as = Stream::File;
+    Stream stdin_as = Stream::File, stdout_as = Stream::File, stderr_as = Stream::File;
     std::string stdin_from{}, stdout_to{}, stderr_to{};
+    long long stdin_skip = 0;                              // bytes of `stdin_from` read before the run
     bool stderr_appends = false, stderr_in_place = false;  // `stderr_to` as `2>>` or `2<>` give it
     long file_size_limit = 0;                              // as `ulimit -f` sets it, in bytes
     std::string out{}, err{};
     int status = 1;
     Folder left{};
     const char* posix_only = nullptr;  // why the case can't exist for a Windows build
+    const char* root_only = nullptr;   // why the case can't exist but for root
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -267,6 +284,23 @@ const std::string LONG_NAME = "a" + [] {
     for (int i = 0; i < 5000; ++i) e_acutes += "\xc3\xa9";
     return e_acutes;
 }() + "b";
+
+// A file whose only zero bytes stand far before its end, where a stream
+// has encoded them long before its end is seen: planned as a file, it
+// decodes exactly.
+const std::string FAR_ZERO = bytes_of(13, 99, 0) + std::string(2, '\0') + bytes_of(14, 400000, 0);
+std::string text_as_a_file(const std::string& name_line, const std::string& bytes) {
+    return name_line + "\r\n" + encoding::encode_in_memory(bytes, EncodingChoices{}, true).text;
+}
+const std::string FAR_ZERO_TEXT = text_as_a_file("farzero", FAR_ZERO);
+
+
+// The warning that quelp on Windows reads a name as another.
+std::string read_on_windows(const std::string& name, const std::string& in_437, const std::string& in_850) {
+    return "quelp-encode: warning: " + name + ": quelp on Windows reads it as '" + in_437 +
+           (in_437 == in_850 ? "' in code pages 437 and 850\n"
+                             : "' in code page 437 and as '" + in_850 + "' in code page 850\n");
+}
 
 const FailureCase failure_cases[] = {
     // Options.
@@ -319,7 +353,7 @@ const FailureCase failure_cases[] = {
     {.name = "empty_name",
      .args = {"-n", "", "in.bin"},
      .files = {{"in.bin", DATA}},
-     .err = "quelp-encode: the name is empty\n",
+     .err = "quelp-encode: '': the name is empty\n",
      .left = {{"in.bin", DATA}}},
     {.name = "name_with_slash",
      .args = {"-n", "dir/x.bin", "in.bin"},
@@ -393,8 +427,34 @@ const FailureCase failure_cases[] = {
      .args = {"-n", "Con.txt", "-"},
      .input = DATA,
      .out = "Con.txt\r\n" + ENCODED_CRLF,
-     .err = "quelp-encode: warning: Con.txt: DOS takes this name for a device\n",
+     .err = "quelp-encode: warning: Con.txt: DOS takes this name for a device\n"
+            "quelp-encode: warning: Con.txt: Windows takes this name for a device\n",
      .status = 0},
+    // Windows drops the blanks that end a stem before it judges it.
+    {.name = "device_name_with_a_blank",
+     .args = {"-n", "CON .txt", "-"},
+     .input = DATA,
+     .out = "CON .txt\r\n" + ENCODED_CRLF,
+     .err = "quelp-encode: warning: CON .txt: DOS refuses a character of this name\n"
+            "quelp-encode: warning: CON .txt: Windows takes this name for a device\n",
+     .status = 0},
+    // Bytes above 0x7F read as other characters in other code pages: "\xfb"
+    // is "¹" in code page 850, where Windows takes COM¹ for COM1.
+    {.name = "device_name_in_code_page_850",
+     .args = {"-n", "COM\xfb", "-"},
+     .input = DATA,
+     .out = "COM\xfb\r\n" + ENCODED_CRLF,
+     .err = "quelp-encode: warning: COM?: Windows takes this name for a device\n" +
+            read_on_windows("COM?", "COM√", "COM¹"),
+     .status = 0,
+     .posix_only = "names on Windows are UTF-16, which these bytes can't come from"},
+    {.name = "name_read_as_a_no_break_space",
+     .args = {"-n", "\xff\xfe", "-"},
+     .input = DATA,
+     .out = "\xff\xfe\r\n" + ENCODED_CRLF,
+     .err = read_on_windows("??", "\u00a0■", "\u00a0■"),
+     .status = 0,
+     .posix_only = "names on Windows are UTF-16, which these bytes can't come from"},
     // quelp on Windows would make another name, or none.
     {.name = "name_ending_in_a_dot",
      .args = {"-n", "x.", "-"},
@@ -443,6 +503,7 @@ const FailureCase failure_cases[] = {
 
     // The input.
     {.name = "input_missing", .args = {"missing.bin"}, .err = "quelp-encode: missing.bin: cannot open for reading\n"},
+    {.name = "input_named_empty", .args = {""}, .err = "quelp-encode: '': cannot open for reading\n"},
     {.name = "input_is_directory",
      .args = {"dir.bin", "-o", "out.txt"},
      .files = {{"dir.bin", "<dir>"}},
@@ -453,6 +514,41 @@ const FailureCase failure_cases[] = {
      .out = "mem\r\n",
      .err = "quelp-encode: /proc/self/mem: read error\n",
      .posix_only = "Windows has no /proc"},
+    // Standard input that is a regular file is planned as the file is, from
+    // where it stands: the same text, exact where a stream would not be.
+    {.name = "far_zero_file",
+     .args = {"farzero"},
+     .files = {{"farzero", FAR_ZERO}},
+     .out = FAR_ZERO_TEXT,
+     .status = 0,
+     .left = {{"farzero", FAR_ZERO}}},
+    {.name = "far_zero_file_as_standard_input",
+     .args = {"-n", "farzero"},
+     .files = {{"farzero", FAR_ZERO}},
+     .stdin_from = "farzero",
+     .out = FAR_ZERO_TEXT,
+     .status = 0,
+     .left = {{"farzero", FAR_ZERO}}},
+    {.name = "far_zero_file_as_standard_input_exact",
+     .args = {"--exact", "-o", "o.txt", "-n", "farzero"},
+     .files = {{"farzero", FAR_ZERO}},
+     .stdin_from = "farzero",
+     .status = 0,
+     .left = {{"farzero", FAR_ZERO}, {"o.txt", FAR_ZERO_TEXT}}},
+    {.name = "far_zero_file_as_standard_input_part_read",
+     .args = {"-n", "farzero", "-"},
+     .files = {{"farzero", FAR_ZERO}},
+     .stdin_from = "farzero",
+     .stdin_skip = 3,
+     .out = text_as_a_file("farzero", FAR_ZERO.substr(3)),
+     .status = 0,
+     .left = {{"farzero", FAR_ZERO}}},
+    {.name = "file_as_standard_input_not_exact",
+     .args = {"--exact", "-o", "out.txt", "-n", "x.bin"},
+     .files = {{"in.bin", NOT_EXACT}},
+     .stdin_from = "in.bin",
+     .err = not_exact("standard input", "nothing written"),
+     .left = {{"in.bin", NOT_EXACT}}},
 
     // The output.
     {.name = "output_full",
@@ -487,6 +583,23 @@ const FailureCase failure_cases[] = {
      .args = {"/dev/null/"},
      .err = "quelp-encode: /dev/null/: cannot open for reading\n",
      .posix_only = "Windows has no /dev/null"},
+    {.name = "output_named_empty",
+     .args = {"-o", "", "in.bin"},
+     .files = {{"in.bin", DATA}},
+     .err = "quelp-encode: '': cannot create\n",
+     .left = {{"in.bin", DATA}}},
+    // Being read-only is having no write bit at all; root may write the rest.
+    {.name = "output_read_only",
+     .args = {"-o", "out.txt", "in.bin"},
+     .files = {{"in.bin", DATA}, {"out.txt", "<ro>old"}},
+     .err = "quelp-encode: out.txt: cannot create\n",
+     .left = {{"in.bin", DATA}, {"out.txt", "old"}}},
+    {.name = "output_writable_by_its_group_only",
+     .args = {"-o", "out.txt", "in.bin"},
+     .files = {{"in.bin", DATA}, {"out.txt", "<mode:0464>old"}},
+     .status = 0,
+     .left = {{"in.bin", DATA}, {"out.txt", "in.bin\r\n" + ENCODED_CRLF}},
+     .root_only = "only root may write a file whose owner has no write bit"},
     {.name = "output_in_missing_folder",
      .args = {"in.bin", "-o", "nodir/out.txt"},
      .files = {{"in.bin", DATA}},
@@ -534,7 +647,8 @@ const FailureCase failure_cases[] = {
      .args = {"-n", "caf\xc3\xa9-\xe6\x97\xa5.html", "-"},
      .input = DATA,
      .out = "caf\xc3\xa9-\xe6\x97\xa5.html\r\n" + ENCODED_CRLF,
-     .err = "quelp-encode: warning: caf\xc3\xa9-\xe6\x97\xa5.html: not an 8.3 name, which DOS needs\n",
+     .err = "quelp-encode: warning: caf\xc3\xa9-\xe6\x97\xa5.html: not an 8.3 name, which DOS needs\n" +
+            read_on_windows("caf\xc3\xa9-\xe6\x97\xa5.html", "caf├⌐-µùÑ.html", "caf├®-µùÑ.html"),
      .status = 0,
      .posix_only = "names are written in the OEM code page on Windows"},
     {.name = "name_too_long_to_show_whole",
@@ -653,17 +767,17 @@ const FailureCase failure_cases[] = {
     {.name = "exact_file_not_exact",
      .args = {"--exact", "-o", "out.txt", "in.bin"},
      .files = {{"in.bin", NOT_EXACT}},
-     .err = gained("in.bin", 2),
+     .err = not_exact("in.bin", "nothing written"),
      .left = {{"in.bin", NOT_EXACT}}},
     {.name = "exact_file_not_exact_keeps_an_old_output",
      .args = {"in.bin", "--exact", "--output=out.txt"},
      .files = {{"in.bin", NOT_EXACT}, {"out.txt", "old text"}},
-     .err = gained("in.bin", 2),
+     .err = not_exact("in.bin", "nothing written"),
      .left = {{"in.bin", NOT_EXACT}, {"out.txt", "old text"}}},
     {.name = "exact_file_not_exact_to_standard_output",
      .args = {"--ex", "in.bin"},
      .files = {{"in.bin", NOT_EXACT}},
-     .err = gained("in.bin", 2),
+     .err = not_exact("in.bin", "nothing written"),
      .left = {{"in.bin", NOT_EXACT}}},
     {.name = "exact_file_exact",
      .args = {"--exact", "-o", "out.txt", "in.bin"},
@@ -690,11 +804,13 @@ const FailureCase failure_cases[] = {
     {.name = "exact_stream_not_exact",
      .args = {"--exact", "-n", "x.bin", "-o", "out.txt"},
      .input = NOT_EXACT,
-     .err = gained("standard input", 2)},
+     .stdin_as = Stream::Pipe,
+     .err = not_exact("standard input", "nothing written")},
     {.name = "exact_stream_not_exact_to_standard_output",
      .args = {"--exact", "-n", "x.bin", "-"},
      .input = NOT_EXACT,
-     .err = gained("standard input", 2)},
+     .stdin_as = Stream::Pipe,
+     .err = not_exact("standard input", "nothing written")},
     {.name = "exact_stream_exact",
      .args = {"-n", "x.bin", "--exact", "-o", "out.txt"},
      .input = DATA,
@@ -707,12 +823,15 @@ class EncodeFailures : public testing::TestWithParam<FailureCase> {};
 TEST_P(EncodeFailures, AreReported) {
     const FailureCase& c = GetParam();
     if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;
+    if (c.root_only && geteuid() != 0) GTEST_SKIP() << c.root_only;
     Outcome outcome = run_program({.args = c.args,
                                    .files = c.files,
                                    .input = c.input,
+                                   .in = c.stdin_as,
                                    .out = c.stdout_as,
                                    .err = c.stderr_as,
                                    .in_from = c.stdin_from,
+                                   .in_skip = c.stdin_skip,
                                    .out_to = c.stdout_to,
                                    .err_to = c.stderr_to,
                                    .err_appends = c.stderr_appends,
@@ -758,36 +877,77 @@ std::string e_acutes(std::size_t count) {
 const std::string E_ACUTES_98 = e_acutes(98);
 const std::string E_ACUTES_6 = e_acutes(6) + ".txt";
 
+// A name too long to show whole, whose end is shown from inside a 4-byte
+// character: 600 "a", U+1F600, 499 "b".
+const std::string CUT_IN_AN_EMOJI = std::string(600, 'a') + "\xf0\x9f\x98\x80" + std::string(499, 'b');
+const std::string CUT_SHOWN = std::string(500, 'a') + "...";
+
 const NameLineCase name_line_cases[] = {
-    {"accented", CAFE, false, {CAFE, ""}, {"caf\x82.txt", ""}},
-    {"accented_input", CAFE, true, {CAFE, ""}, {"caf\x82.txt", ""}},
+    {"accented", CAFE, false, {CAFE, read_on_windows(CAFE, "caf├⌐.txt", "caf├®.txt")}, {"caf\x82.txt", ""}},
+    {"accented_input", CAFE, true, {CAFE, read_on_windows(CAFE, "caf├⌐.txt", "caf├®.txt")}, {"caf\x82.txt", ""}},
+    // "¥" is 0x9D in code page 437, where 850 has "Ø".
+    {"other_in_code_page_850",
+     "x\xc2\xa5.txt",
+     false,
+     {"x\xc2\xa5.txt", read_on_windows("x\xc2\xa5.txt", "x┬Ñ.txt", "x┬Ñ.txt")},
+     {"x\x9d.txt", "quelp-encode: warning: x\x9d.txt: quelp on Windows reads it as 'x?.txt' in code page 850\n"}},
+    // Messages show a name in the console's code page, as quelp does: "ö" is
+    // 0x94 in code page 437, which has no "€".
+    {"shown_in_the_console_code_page",
+     "n\xc3\xb6\xe2\x82\xac.txt",
+     true,
+     {"n\xc3\xb6\xe2\x82\xac.txt", read_on_windows("n\xc3\xb6\xe2\x82\xac.txt", "n├╢Γé¼.txt", "n├ÂÔé¼.txt")},
+     {"", "quelp-encode: n\x94?.txt: the name holds a character the OEM code page lacks\n"}},
     {"outside_oem_code_page",
      JAPAN,
      false,
-     {JAPAN, ""},
-     {"", "quelp-encode: " + JAPAN + ": the name holds a character the OEM code page lacks\n"}},
+     {JAPAN, read_on_windows(JAPAN, "µùÑµ£¼.txt", "µùÑµ£¼.txt")},
+     {"", "quelp-encode: ??.txt: the name holds a character the OEM code page lacks\n"}},
     {"outside_oem_code_page_input",
      JAPAN,
      true,
-     {JAPAN, ""},
-     {"", "quelp-encode: " + JAPAN + ": the name holds a character the OEM code page lacks\n"}},
+     {JAPAN, read_on_windows(JAPAN, "µùÑµ£¼.txt", "µùÑµ£¼.txt")},
+     {"", "quelp-encode: ??.txt: the name holds a character the OEM code page lacks\n"}},
     {"only_a_look_alike",
      A_MACRON,
      false,
-     {A_MACRON, ""},
-     {"", "quelp-encode: " + A_MACRON + ": the name holds a character the OEM code page lacks\n"}},
+     {A_MACRON, read_on_windows(A_MACRON, "─Çb.txt", "─Çb.txt")},
+     {"", "quelp-encode: ?b.txt: the name holds a character the OEM code page lacks\n"}},
     // 196 bytes of UTF-8, 98 in the OEM code page.
     {"long_in_utf8_only",
      E_ACUTES_98,
      false,
      {"", "quelp-encode: " + E_ACUTES_98 + ": the name is longer than 98 bytes\n"},
-     {std::string(98, '\x82'), "quelp-encode: warning: " + E_ACUTES_98 + ": not an 8.3 name, which DOS needs\n"}},
+     {std::string(98, '\x82'),
+      "quelp-encode: warning: " + std::string(98, '\x82') + ": not an 8.3 name, which DOS needs\n"}},
     // A stem of 12 bytes of UTF-8, 6 in the OEM code page.
     {"8_3_in_oem_code_page_only",
      E_ACUTES_6,
      false,
-     {E_ACUTES_6, "quelp-encode: warning: " + E_ACUTES_6 + ": not an 8.3 name, which DOS needs\n"},
+     {E_ACUTES_6, "quelp-encode: warning: " + E_ACUTES_6 + ": not an 8.3 name, which DOS needs\n" +
+                      read_on_windows(E_ACUTES_6, "├⌐├⌐├⌐├⌐├⌐├⌐.txt", "├®├®├®├®├®├®.txt")},
      {std::string(6, '\x82') + ".txt", ""}},
+    // Windows takes the superscript digits ¹, ² and ³ in a device's name for
+    // digits; only "²" is in code page 437.
+    {"device_name_with_a_superscript_two",
+     "COM\xc2\xb2",
+     false,
+     {"COM\xc2\xb2", "quelp-encode: warning: COM\xc2\xb2: Windows takes this name for a device\n" +
+                         read_on_windows("COM\xc2\xb2", "COM┬▓", "COM┬▓")},
+     {"COM\xfd", "quelp-encode: warning: COM\xfd: Windows takes this name for a device\n"}},
+    {"device_name_with_a_superscript_three",
+     "lpt\xc2\xb3.txt",
+     false,
+     {"lpt\xc2\xb3.txt", "quelp-encode: warning: lpt\xc2\xb3.txt: Windows takes this name for a device\n" +
+                             read_on_windows("lpt\xc2\xb3.txt", "lpt┬│.txt", "lpt┬│.txt")},
+     {"", "quelp-encode: lpt?.txt: the name holds a character the OEM code page lacks\n"}},
+    // A shortened name's end begins at a whole character.
+    {"too_long_to_show_whole_cut_in_a_4_byte_character",
+     CUT_IN_AN_EMOJI,
+     false,
+     {"", "quelp-encode: " + CUT_SHOWN + CUT_IN_AN_EMOJI.substr(600) + ": the name is longer than 98 bytes\n"},
+     {"", "quelp-encode: " + CUT_SHOWN + "?" + std::string(499, 'b') +
+              ": the name holds a character the OEM code page lacks\n"}},
 };
 
 class EncodeNameLines : public testing::TestWithParam<NameLineCase> {};

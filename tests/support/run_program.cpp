@@ -67,6 +67,10 @@ void lay_out_entry(const fs::path& folder, const fs::path& path, const std::stri
     } else if (content.rfind("<wo>", 0) == 0) {
         write_file(path, content.substr(4));
         fs::permissions(path, fs::perms::owner_write);
+    } else if (content.rfind("<mode:", 0) == 0) {
+        std::size_t end = content.find('>');
+        write_file(path, content.substr(end + 1));
+        fs::permissions(path, static_cast<fs::perms>(std::stoi(content.substr(6, end - 6), nullptr, 8)));
     } else
         write_file(path, content);
 }
@@ -255,9 +259,10 @@ Outcome run_program_once(const Run& run) {
     if (child == 0) {
         int r = report.write_end;
         int fds[3] = {-1, -1, -1};
-        if (!run.in_from.empty())
+        if (!run.in_from.empty()) {
             fds[0] = open_or_fail(r, work / run.in_from, O_RDONLY);
-        else if (in_pipe)
+            if (lseek(fds[0], run.in_skip, SEEK_SET) != run.in_skip) child_failed(r, "lseek");
+        } else if (in_pipe)
             fds[0] = in.read_end;
         else if (run.in == Stream::File)
             fds[0] = open_or_fail(r, scratch.path / "stdin", O_RDONLY);

@@ -12,7 +12,8 @@
 // "<dir>", "<fifo>", "<link:TARGET>", and "<size:N>" for a file of more
 // than LARGEST_HELD bytes, which the harness does not read. In a folder to
 // lay out, "<ro>" before a file's bytes makes the file read-only, "<wo>"
-// makes it write-only, and "<hardlink:NAME>" is a hard link to the entry
+// makes it write-only, "<mode:NNNN>" gives it that mode (in octal), and
+// "<hardlink:NAME>" is a hard link to the entry
 // NAME; "<zeros:N>" before a file's bytes puts N zero bytes first, as a
 // hole that takes no room on disk, and "<repeat:N>" makes the file of N
 // copies of its bytes.
@@ -38,6 +39,7 @@ struct Run {
     std::string input{};  // the bytes of standard input
     Stream in = Stream::File, out = Stream::File, err = Stream::File;
     std::string in_from{};      // standard input read from this file of the work folder instead, as `<` does
+    long long in_skip = 0;      // ... from this byte on, as after a part read
     std::string out_to{};       // standard output written to this file of the work folder instead, as `>` does
     bool out_appends = false;   // ... or as `>>` does, keeping what the file holds
     std::string err_to{};       // standard error written to this file of the work folder instead, as `2>` does
