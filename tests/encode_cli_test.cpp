@@ -294,7 +294,6 @@ std::string text_as_a_file(const std::string& name_line, const std::string& byte
 }
 const std::string FAR_ZERO_TEXT = text_as_a_file("farzero", FAR_ZERO);
 
-
 // The warning that quelp on Windows reads a name as another.
 std::string read_on_windows(const std::string& name, const std::string& in_437, const std::string& in_850) {
     return "quelp-encode: warning: " + name + ": quelp on Windows reads it as '" + in_437 +
@@ -655,7 +654,8 @@ const FailureCase failure_cases[] = {
      .args = {"-n", LONG_NAME, "-"},
      .input = DATA,
      .err = "quelp-encode: " + LONG_NAME.substr(0, 501) + "..." + LONG_NAME.substr(LONG_NAME.size() - 501) +
-            ": the name is longer than 98 bytes\n"},
+            ": the name is longer than 98 bytes\n",
+     .posix_only = "Windows shows a name in the console's code page (EncodeNameLines has a shortened name there)"},
     {.name = "unknown_option_too_long_to_show_whole",
      .args = {"--" + std::string(9000, 'x') + "=1"},
      .err =

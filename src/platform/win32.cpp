@@ -271,13 +271,15 @@ std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_co
         *shown_count = 1;
         return used;
     }
-    // A character the console's code page lacks shows as "?", not as a
-    // look-alike that would name another file.
+    // A character the console's code page lacks shows as one "?", not as a
+    // look-alike that would name another file, nor as a "?" for each half
+    // of a surrogate pair. UTF-8 takes neither the flag nor the question.
     UINT page = console_code_page();
-    DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    int count =
-        WideCharToMultiByte(page, flags, units, unit_count, shown, static_cast<int>(SHOWN_CHAR_MAX), nullptr, nullptr);
-    if (count <= 0) {
+    bool utf8 = page == CP_UTF8;
+    BOOL used_default = FALSE;
+    int count = WideCharToMultiByte(page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, units, unit_count, shown,
+                                    static_cast<int>(SHOWN_CHAR_MAX), nullptr, utf8 ? nullptr : &used_default);
+    if (count <= 0 || used_default) {
         shown[0] = '?';
         count = 1;
     }
