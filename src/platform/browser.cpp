@@ -172,10 +172,17 @@ long file_read_at(FileHandle file, void* buffer, std::size_t size, long long off
     return quelp_host_read(buffer, size, static_cast<double>(offset));
 }
 
-// The chosen file is only ever named; standard input holds nothing.
-long long file_offset(FileHandle) { return -1; }
+long long file_offset(FileHandle file) {
+    if (file != BROWSER_INPUT) return -1;
+    return ahead.position - static_cast<long long>(ahead.end - ahead.next);
+}
 
-bool file_set_offset(FileHandle, long long) { return false; }
+bool file_set_offset(FileHandle file, long long offset) {
+    if (file != BROWSER_INPUT || offset < 0) return false;
+    ahead.position = offset;
+    ahead.next = ahead.end = 0;
+    return true;
+}
 
 void console_use_raw_bytes() {}
 
