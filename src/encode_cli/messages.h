@@ -24,8 +24,8 @@ void message_add(Message* message, const char* text);
 // Adds a name as a message shows it: each character as the console shows
 // it (see name_char_shown), one that must not reach a terminal as it is (a
 // control character, a bidirectional control, a byte outside valid UTF-8)
-// as "?", and a name of more than NAME_SHOWN_WHOLE
-// bytes as its start, "..." and its end.
+// as "?", and a name of more than NAME_SHOWN_WHOLE bytes as its start, "..."
+// and its end.
 void message_add_name(Message* message, const char* name);
 constexpr std::size_t NAME_SHOWN_WHOLE = 1024;
 

@@ -186,8 +186,8 @@ void warn_of_code_pages(const char* name, const std::string& in_437, const std::
 // quelp on Windows reads the line in its console's code page: as `name`
 // where that is the one it was written in (here, on Windows; elsewhere
 // where it is UTF-8), and as other names in other code pages. Each of those
-// is judged, and a name that reads as another in the two most consoles
-// have is warned of.
+// is judged, and a name that reads as another in the two code pages most
+// consoles there use is warned of.
 std::string name_line_text(const char* name) {
     std::string text(std::strlen(name) + 1, '\0');
     if (!dos_text_from_name(name, text.data())) fail_on(name, "the name holds a character the OEM code page lacks");
