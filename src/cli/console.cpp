@@ -20,14 +20,14 @@ unsigned char shown(char c) {
 // A name as the console shows it: a to z turned to A to Z, control bytes
 // to "?", and each other character as the platform shows it.
 void put_name(OutputStream* out, const char* name) {
-    while (*name != '\0') {
-        if (static_cast<unsigned char>(*name) < 0x80) {
-            output_byte(out, shown(*name++));
+    for (const char* c = name; *c != '\0';) {
+        if (static_cast<unsigned char>(*c) < 0x80) {
+            output_byte(out, shown(*c++));
             continue;
         }
         char bytes[SHOWN_CHAR_MAX];
         std::size_t count;
-        name += name_char_shown(name, bytes, &count);
+        c += name_char_shown(c, c == name, bytes, &count);
         output_bytes(out, bytes, count);
     }
 }
@@ -75,6 +75,8 @@ void show(Console* console) {
 }
 
 void write_out(Console* console) { output_flush(&console->out); }
+
+bool written_out(Console* console) { return output_flush(&console->out) && !file_is_stand_in(console->out.file); }
 
 void keep_messages_out_of(Console* console, FileHandle file) {
     keep_out(console, files_are_same(console_output(), file), files_are_same(console_error(), file));

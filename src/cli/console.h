@@ -35,6 +35,11 @@ void show(Console* console);
 // key is awaited, the question must be where the user can see it.
 void write_out(Console* console);
 
+// Writes out what was said so far, and tells whether all of it reached
+// standard output: not if a write failed, nor if standard output was closed
+// and the null device stands in for it.
+bool written_out(Console* console);
+
 // Keeps every later message out of `file`, the input or the output, which
 // must hold its own bytes alone. If standard output is that file, what was
 // said so far and every later message meant for it go to standard error; if

@@ -19,11 +19,12 @@ constexpr std::size_t NAME_SHOWN_END = 500;
 static_assert(2 * (NAME_SHOWN_END + 3) + 3 <= NAME_SHOWN_WHOLE, "a shortened name is shorter");
 static_assert(NAME_SHOWN_WHOLE + 1024 <= sizeof(Message::text), "a message holds its name and its words");
 
-// Adds the characters of `name` that begin before `end`.
-void add_shown(Message* message, const char* name, const char* end) {
-    while (name < end && *name != '\0') {
+// Adds the characters of `name` that begin before `end`. `starts_name`:
+// `name` is the whole name's start, not a part shown after "...".
+void add_shown(Message* message, const char* name, const char* end, bool starts_name) {
+    for (const char* c = name; c < end && *c != '\0';) {
         std::size_t shown;
-        name += utf8_char_shown(name, message->text + message->size, &shown);
+        c += utf8_char_shown(c, starts_name && c == name, message->text + message->size, &shown);
         message->size += shown;
     }
 }
@@ -46,16 +47,16 @@ void message_add(Message* message, const char* text) {
 void message_add_name(Message* message, const char* name) {
     std::size_t size = std::strlen(name);
     if (size <= NAME_SHOWN_WHOLE) {
-        add_shown(message, name, name + size);
+        add_shown(message, name, name + size, true);
         return;
     }
     // The end is shown from the start of a character: a UTF-8 sequence is
     // never entered by its continuation bytes.
     const char* tail = name + size - NAME_SHOWN_END;
     for (int back = 0; back < 3 && (static_cast<unsigned char>(*tail) & 0xC0) == 0x80; ++back) --tail;
-    add_shown(message, name, name + NAME_SHOWN_END);
+    add_shown(message, name, name + NAME_SHOWN_END, true);
     message_add(message, "...");
-    add_shown(message, tail, name + size);
+    add_shown(message, tail, name + size, false);
 }
 
 void message_add_number(Message* message, unsigned long long number) {

@@ -59,8 +59,8 @@ int read_console_key() {
         got = 0;
         read = ReadConsoleA(console_input, &key, 1, &got, nullptr);
     } while (read ? got == 0 : GetLastError() == ERROR_OPERATION_ABORTED);
-    // Keys typed ahead of the answer are discarded, so that none of them
-    // reaches whatever reads the console next.
+    // The keys typed after the one read are discarded, so that none of
+    // them reaches whatever reads the console next.
     FlushConsoleInputBuffer(console_input);
     SetConsoleMode(console_input, user_mode);
     SetConsoleCtrlHandler(put_back_console_mode, FALSE);
@@ -120,8 +120,16 @@ bool same_identity(HANDLE a, HANDLE b) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
-bool standard_input_is_console() {
-    console_input = GetStdHandle(STD_INPUT_HANDLE);
+HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); }
+
+bool is_console(FileHandle file) {
+    DWORD mode;
+    return GetConsoleMode(handle_of(file), &mode) != 0;
+}
+
+// Takes `keys` for the console's input, if it is one.
+bool keys_are_console(FileHandle keys) {
+    console_input = handle_of(keys);
     return GetConsoleMode(console_input, &user_mode) != 0;
 }
 
@@ -260,13 +268,13 @@ bool dos_text_from_name(const char* name, char* text) {
     return true;
 }
 
-std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
+std::size_t name_char_shown(const char* name, bool starts_name, char* shown, std::size_t* shown_count) {
     wchar_t units[2];
     int unit_count;
     std::size_t used = utf16_of_char(name, units, &unit_count);
     // A character that must not reach a terminal shows as "?" in every code
     // page; a lone surrogate, which a name here may hold, is one character.
-    if (!first_name_char(name).visible) {
+    if (!first_name_char(name, starts_name).visible) {
         shown[0] = '?';
         *shown_count = 1;
         return used;
@@ -390,14 +398,47 @@ FileHandle console_input() { return 0; }
 FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
 
+FileHandle standard_input_as_file() {
+    _setmode(0, _O_BINARY);
+    return 0;
+}
+
+FileHandle standard_output_as_file() {
+    _setmode(1, _O_BINARY);
+    return 1;
+}
+
+bool file_is_terminal(FileHandle file) { return is_console(file); }
+
+// A process has one console at most, so that two files of it are the
+// same console.
+bool same_terminal(FileHandle a, FileHandle b) { return is_console(a) && is_console(b); }
+
+void terminal_discard_input(FileHandle file) {
+    if (is_console(file)) FlushConsoleInputBuffer(handle_of(file));
+}
+
+FileHandle controlling_terminal_open() {
+    HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return NO_FILE;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_RDONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(console);
+    if (fd < 0 || !is_console(fd)) {
+        if (fd >= 0) _close(fd);
+        return NO_FILE;
+    }
+    return fd;
+}
+
 bool console_output_is_device() { return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR; }
 
 bool file_is_device(FileHandle file) {
     return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file))) == FILE_TYPE_CHAR;
 }
 
-int console_read_key(FileHandle question) {
-    if (standard_input_is_console()) {
+int console_read_key(FileHandle keys, FileHandle question) {
+    if (keys_are_console(keys)) {
         question_out = question;
         int key = read_console_key();
         // Ctrl-C ends the run the way the system ends a console program for
@@ -407,9 +448,9 @@ int console_read_key(FileHandle question) {
         return key;
     }
     // Redirected: one byte, as it is in the file.
-    _setmode(0, _O_BINARY);
+    _setmode(keys, _O_BINARY);
     unsigned char raw;
-    return _read(0, &raw, 1) == 1 ? raw : CONSOLE_ENDED;
+    return _read(keys, &raw, 1) == 1 ? raw : CONSOLE_ENDED;
 }
 
 void process_start() {
