@@ -37,7 +37,10 @@ void put_name(OutputStream* out, const char* name) {
 bool messages_dropped(const Console* console) { return console->output_taken && console->error_taken; }
 
 void keep_out(Console* console, bool output_is_it, bool error_is_it) {
-    if (error_is_it) console->error_taken = true;
+    // A terminal keeps nothing: what is shown there is never read back as
+    // data nor kept with the output, so that standard error stays open to
+    // messages even when the output is that terminal.
+    if (error_is_it && !file_is_terminal(console_error())) console->error_taken = true;
     if (output_is_it && !console->output_taken) {
         console->output_taken = true;
         console->out.file = console_error();

@@ -43,8 +43,9 @@ bool written_out(Console* console);
 // Keeps every later message out of `file`, the input or the output, which
 // must hold its own bytes alone. If standard output is that file, what was
 // said so far and every later message meant for it go to standard error; if
-// standard error is that file, error messages are dropped (the exit status
-// still tells), and so are the others once both streams are taken.
+// standard error is that file, and not a terminal, which keeps nothing,
+// error messages are dropped (the exit status still tells), and so are the
+// others once both streams are taken.
 void keep_messages_out_of(Console* console, FileHandle file);
 
 // The same for the file a name stands for, before it is opened.
