@@ -289,6 +289,8 @@ void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
 constexpr int CONTROL_C_EXIT_UNDER_WINE = 0x3A;
 const char* const NO_JOB_CONTROL = "a Windows console has no job control";
 const char* const NO_SIGNALS = "Windows has no signals to send";
+const char* const NO_CONIN_UNDER_WINE =
+    "under Wine, CONIN$ gets no keys from the terminal once standard input is redirected";
 
 const WayOut ways_out[] = {
     {.name = "yes_and_enter",
@@ -362,14 +364,14 @@ const WayOut ways_out[] = {
      .end = {'x', 0},
      .screen = QUESTION + "y" + CONVERTING_DASH,
      .file = "Hi!",
-     .windows_end = {'x', 0}},
+     .posix_only = NO_CONIN_UNDER_WINE},
     {.name = "dash_input_no_on_the_terminal",
      .setup = {.args = {"-"}, .stdin_from = "in.txt"},
      .keys = "N",
      .end = {'x', 1},
      .screen = QUESTION + "N" + TERMINATED,
      .file = "old",
-     .windows_end = {'x', 1}},
+     .posix_only = NO_CONIN_UNDER_WINE},
     {.name = "dash_input_ctrl_d_on_the_terminal",
      .setup = {.args = {"-"}, .stdin_from = "in.txt"},
      .keys = "\x04",
@@ -383,8 +385,7 @@ const WayOut ways_out[] = {
      .end = {'k', SIGINT},
      .screen = QUESTION,
      .file = "old",
-     .windows_end = {'x', CONTROL_C_EXIT_UNDER_WINE},
-     .windows_ends_line = true},
+     .posix_only = NO_CONIN_UNDER_WINE},
     {.name = "dash_input_ctrl_z_then_fg",
      .setup = {.args = {"-"}, .stdin_from = "in.txt"},
      .keys = "\x1a",
@@ -516,7 +517,8 @@ const TypedInput typed_inputs[] = {
      .keys = "out.bin\ryyyy\rB6TQ\r",
      .shown = REFUSED_AS_TYPED,
      .end = {'x', 1},
-     .content = "old"},
+     .content = "old",
+     .posix_only = "Wine's console loses the keys typed while it starts"},
     {.name = "dev_tty_over_an_existing_file",
      .setup = {.args = {"/dev/tty"}},
      .keys = "out.bin\ryyyy\rB6TQ\r",
@@ -557,6 +559,21 @@ const TypedInput typed_inputs[] = {
      .posix_only = NO_DEV},
 };
 
+// The words of a screen, less line ends and the escape sequences Wine's
+// console draws with.
+std::string words_of(const std::string& screen) {
+    std::string words;
+    for (std::size_t at = 0; at < screen.size(); ++at) {
+        if (screen[at] == '\x1b' && at + 1 < screen.size() && screen[at + 1] == '[') {
+            at += 2;
+            while (at < screen.size() && !(screen[at] >= '@' && screen[at] <= '~')) ++at;
+        } else if (screen[at] != '\r' && screen[at] != '\n') {
+            words += screen[at];
+        }
+    }
+    return words;
+}
+
 class TypedInputs : public testing::TestWithParam<TypedInput> {};
 
 TEST_P(TypedInputs, ShowEveryMessageAndNeverAnswerThemselves) {
@@ -566,7 +583,12 @@ TEST_P(TypedInputs, ShowEveryMessageAndNeverAnswerThemselves) {
     TerminalRun run(typed.setup);
     ASSERT_GT(run.job, 0);
     run.press(typed.keys);
-    ASSERT_TRUE(run.wait_for(typed.shown)) << run.screen;
+    if (windows)
+        ASSERT_TRUE(run.watch_until([&] {
+            return words_of(run.screen).find(words_of(typed.shown)) != std::string::npos;
+        })) << run.screen;
+    else
+        ASSERT_TRUE(run.wait_for(typed.shown)) << run.screen;
     if (!typed.keys_later.empty()) run.press(typed.keys_later);
     ASSERT_TRUE(run.next_event());
     EXPECT_EQ(run.last.kind, typed.end.kind);

@@ -26,6 +26,9 @@ DWORD user_mode;
 // Where the question went, for the line end that Ctrl-C writes first.
 FileHandle question_out = NO_FILE;
 
+// The standard streams that were missing at start and hold NUL.
+bool stood_in[3];
+
 // Ends the question's line and the run as the system's own handler ends a
 // console program for Ctrl-C, with STATUS_CONTROL_C_EXIT. The shell writes
 // no line end for such a program, so without this its prompt would follow
@@ -387,11 +390,12 @@ bool files_are_same(FileHandle a, FileHandle b) {
     return same_identity(reinterpret_cast<HANDLE>(_get_osfhandle(a)), reinterpret_cast<HANDLE>(_get_osfhandle(b)));
 }
 
-bool file_is_stand_in(FileHandle) {
+bool file_is_stand_in(FileHandle file) {
     // No name opens a standard handle here (there is no /dev/stdin), so a
     // file opened by name is never the NUL put in place of a missing one;
-    // NUL named as such is the user's own choice.
-    return false;
+    // NUL named as such is the user's own choice. Only a standard stream
+    // itself ("-") may be one.
+    return file >= 0 && file <= 2 && stood_in[file];
 }
 
 FileHandle console_input() { return 0; }
@@ -468,6 +472,7 @@ void process_start() {
             _close(null);
         }
         SetStdHandle(standard[fd], reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+        stood_in[fd] = true;
     }
 }
 
