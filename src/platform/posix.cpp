@@ -142,12 +142,12 @@ bool file_is_terminal(FileHandle file) { return isatty(file) == 1; }
 
 bool same_terminal(FileHandle a, FileHandle b) {
     if (!file_is_terminal(a) || !file_is_terminal(b)) return false;
-    // The session a terminal leads is asked for only of the process's own
-    // controlling terminal, which /dev/tty is too: two files that both
-    // give it are that terminal. One that does and one that does not are
+    // A terminal's foreground process group is told only of the process's
+    // own controlling terminal, which /dev/tty is too: two files that both
+    // tell it are that terminal. One that does and one that does not are
     // two terminals; two that do not are compared as devices.
-    pid_t first = tcgetsid(a), second = tcgetsid(b);
-    if (first > 0 || second > 0) return first == second;
+    bool first_controls = tcgetpgrp(a) != -1, second_controls = tcgetpgrp(b) != -1;
+    if (first_controls || second_controls) return first_controls && second_controls;
     struct stat a_info, b_info;
     return fstat(a, &a_info) == 0 && fstat(b, &b_info) == 0 && a_info.st_rdev == b_info.st_rdev;
 }
