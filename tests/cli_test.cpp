@@ -1,6 +1,7 @@
 // The program end to end: arguments, files, the overwrite dialogue, every
 // message and exit status, and the files each run leaves behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -29,6 +30,7 @@ const std::string HELP =
     "  quelp --help                  shows this help\n"
     "  quelp --version               shows the version\n"
     "\n"
+    "A - is standard input as input-file, and standard output as output-file.\n"
     "Any other word is a file name: a file named --help is decoded as ./--help.\n"
     "The manual: man quelp (on Windows, README.txt beside quelp.exe).\n";
 const std::string TERMINATED = "\nProgram terminated : output file unchanged\n";
@@ -69,6 +71,8 @@ struct CliCase {
     int status = 0;
     Folder left{};
     bool unprivileged = false;         // a file's permissions matter: run as an ordinary user
+    const char* root_only = nullptr;   // why the case needs root, and is skipped for anyone else
+    bool out_is_bytes = false;         // standard output carries decoded bytes, unchanged on every system
     const char* posix_only = nullptr;  // why the case can't exist for a Windows build
     bool windows_only = false;         // a rule of the Windows build alone
     int patience = 20;                 // seconds the run may take
@@ -101,6 +105,14 @@ constexpr long long PAST_4_GIB = (1LL << 32) + 1537;
 // A run that reads or writes a file of that size takes a few seconds,
 // longer under emulation.
 constexpr int LARGE_FILE_PATIENCE = 600;
+
+// An encoded file that names out.bin and stands for "A", LF, "B": bytes a
+// text-mode stream would change.
+const std::string ENCODED_LF = "out.bin\r\n@@Y2\r\n";
+const std::string DECODED_LF = "A\nB";
+
+const std::string WRITE_ERROR = "Error : Unable to write standard output\n";
+const char* const AS_ROOT = "only root writes a file whose owner has no write bit";
 
 const std::string LONG_NAME(150, 'q');
 const std::string NAME_99(99, 'n');
@@ -139,6 +151,25 @@ const CliCase cli_cases[] = {
      .out = converting("./--VERSION", "X.BIN"),
      .left = {{"--version", ENCODED}, {"x.bin", DECODED}}},
     {.name = "help_with_the_windows_word", .args = {"/?"}, .out = HELP, .windows_only = true},
+    // Help that can't be written is a failure.
+    {.name = "help_into_a_full_disk", .args = {"--help"}, .stdout_to = "/dev/full", .err = WRITE_ERROR, .status = 1},
+    {.name = "version_into_a_full_disk",
+     .args = {"--version"},
+     .stdout_to = "/dev/full",
+     .err = WRITE_ERROR,
+     .status = 1},
+    {.name = "help_with_standard_output_closed",
+     .args = {"--help"},
+     .stdout_as = Stream::Closed,
+     .err = WRITE_ERROR,
+     .status = 1,
+     .posix_only = "Wine itself fails to start with standard output closed"},
+    {.name = "version_with_standard_output_closed",
+     .args = {"--version"},
+     .stdout_as = Stream::Closed,
+     .err = WRITE_ERROR,
+     .status = 1,
+     .posix_only = "Wine itself fails to start with standard output closed"},
     {.name = "windows_help_word_is_a_file_name",
      .args = {"/?"},
      .err = cannot_open("/?"),
@@ -295,6 +326,113 @@ const CliCase cli_cases[] = {
      .left = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}},
      .posix_only = "Windows has no FIFOs"},
 
+    // "-" is standard input as the input and standard output as the
+    // output; "./-", and a "-" from the name line, name a file.
+    {.name = "dash_is_standard_input",
+     .args = {"-", "out.bin"},
+     .files = {{"in.txt", ENCODED_LF}},
+     .stdin_from = "in.txt",
+     .out = converting("-", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED_LF}, {"out.bin", DECODED_LF}}},
+    {.name = "dash_is_standard_input_through_a_pipe",
+     .args = {"-", "out.bin"},
+     .input = ENCODED_LF,
+     .stdin_as = Stream::Pipe,
+     .out = converting("-", "OUT.BIN"),
+     .left = {{"out.bin", DECODED_LF}}},
+    {.name = "dash_is_standard_output",
+     .args = {"in.txt", "-"},
+     .files = {{"in.txt", ENCODED_LF}},
+     .out = DECODED_LF,
+     .err = converting("IN.TXT", "-"),
+     .left = {{"in.txt", ENCODED_LF}},
+     .out_is_bytes = true},
+    {.name = "dash_is_standard_output_through_a_pipe",
+     .args = {"in.txt", "-"},
+     .files = {{"in.txt", ENCODED_LF}},
+     .stdout_as = Stream::Pipe,
+     .out = DECODED_LF,
+     .err = converting("IN.TXT", "-"),
+     .left = {{"in.txt", ENCODED_LF}},
+     .out_is_bytes = true},
+    {.name = "dash_output_appended_to",
+     .args = {"in.txt", "-"},
+     .files = {{"in.txt", ENCODED_LF}, {"log", "before:"}},
+     .stdout_to = "log",
+     .stdout_appends = true,
+     .err = converting("IN.TXT", "-"),
+     .left = {{"in.txt", ENCODED_LF}, {"log", "before:" + DECODED_LF}}},
+    {.name = "dash_for_input_and_output",
+     .args = {"-", "-"},
+     .files = {{"in.txt", ENCODED_LF}},
+     .stdout_as = Stream::Pipe,
+     .stdin_from = "in.txt",
+     .out = DECODED_LF,
+     .err = converting("-", "-"),
+     .left = {{"in.txt", ENCODED_LF}},
+     .out_is_bytes = true},
+    {.name = "dash_output_is_the_input",
+     .args = {"in.txt", "-"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_to = "in.txt",
+     .stdout_appends = true,
+     .err = "Error : Output file - is the input file\n",
+     .status = 1,
+     .left = {{"in.txt", ENCODED}}},
+    {.name = "dash_output_while_standard_output_closed",
+     .args = {"in.txt", "-"},
+     .files = {{"in.txt", ENCODED}},
+     .stdout_as = Stream::Closed,
+     .err = unable_to_open("-"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}},
+     .posix_only = "Wine itself fails to start with standard output closed"},
+    {.name = "dash_input_while_standard_input_closed",
+     .args = {"-", "keep.bin"},
+     .files = {{"keep.bin", "KEEP\n"}},
+     .stdin_as = Stream::Closed,
+     .err = cannot_open("-"),
+     .status = 1,
+     .left = {{"keep.bin", "KEEP\n"}},
+     .posix_only = "Wine gives a closed standard input a handle that fails to read, not none"},
+    {.name = "dash_input_names_the_output",
+     .args = {"-"},
+     .files = {{"in.txt", ENCODED}},
+     .stdin_from = "in.txt",
+     .out = converting("-", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    // With no terminal to ask, an existing file is never replaced.
+    {.name = "dash_input_without_a_terminal_to_ask",
+     .args = {"-"},
+     .files = {{"in.txt", ANSWERS_INSIDE}, {"out.bin", "old"}},
+     .stdin_from = "in.txt",
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", ANSWERS_INSIDE}, {"out.bin", "old"}}},
+    {.name = "dash_input_through_a_pipe_without_a_terminal_to_ask",
+     .args = {"-"},
+     .files = {{"out.bin", "old"}},
+     .input = ANSWERS_INSIDE,
+     .stdin_as = Stream::Pipe,
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"out.bin", "old"}}},
+    {.name = "dot_slash_dash_is_a_file",
+     .args = {"./-", "./-.bin"},
+     .files = {{"-", ENCODED}},
+     .out = converting("./-", "./-.BIN"),
+     .left = {{"-", ENCODED}, {"-.bin", DECODED}}},
+    {.name = "dot_slash_dash_output_is_a_file",
+     .args = {"in.txt", "./-"},
+     .files = {{"in.txt", ENCODED}},
+     .out = converting("IN.TXT", "./-"),
+     .left = {{"in.txt", ENCODED}, {"-", DECODED}}},
+    {.name = "dash_from_the_name_line_is_a_file",
+     .args = {"in.txt"},
+     .files = {{"in.txt", "-\r\nB6TQ\r\n"}},
+     .out = converting("IN.TXT", "-"),
+     .left = {{"in.txt", "-\r\nB6TQ\r\n"}, {"-", DECODED}}},
+
     // Outputs that can't be created.
     {.name = "read_only_output_after_yes",
      .args = {"in.txt"},
@@ -313,6 +451,23 @@ const CliCase cli_cases[] = {
      .err = unable_to_open("OUT.BIN"),
      .status = 1,
      .left = {{"in.txt", ENCODED}, {"out.bin", "old"}}},
+    // Only a file with no write bit at all is read-only: one that its group
+    // or others may write is replaced, as root replaces it.
+    {.name = "output_writable_by_group_and_others_replaced_as_root",
+     .args = {"in.txt", "out.bin"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "<mode:464>old"}},
+     .out = converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}},
+     .root_only = AS_ROOT,
+     .posix_only = "Windows has no write bits for a file's group and others"},
+    {.name = "output_writable_by_group_and_others_replaced_as_root_after_yes",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "<mode:464>old"}},
+     .input = "y",
+     .out = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}},
+     .root_only = AS_ROOT,
+     .posix_only = "Windows has no write bits for a file's group and others"},
     {.name = "read_only_second_argument",
      .args = {"in.txt", "out.bin"},
      .files = {{"in.txt", ENCODED}, {"out.bin", "<ro>old"}},
@@ -634,6 +789,23 @@ const CliCase cli_cases[] = {
      .err = "Error : Output file OUT.BIN is the input file\n",
      .status = 1,
      .left = {{"in.txt", ENCODED}, {"out.bin", ENCODED}}},
+    // A FIFO that someone reads opens for writing at once: it is refused
+    // all the same, by what it is, and nothing is written into it.
+    {.name = "fifo_with_a_reader_from_the_name_line_after_yes",
+     .args = {"in.txt"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "<fifo:read>"}},
+     .input = "y",
+     .out = warning("OUT.BIN") + QUESTION + "y\n",
+     .err = unable_to_open("OUT.BIN"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}},
+     .posix_only = "Windows has no FIFOs"},
+    {.name = "fifo_with_a_reader_as_second_argument",
+     .args = {"in.txt", "out.bin"},
+     .files = {{"in.txt", ENCODED}, {"out.bin", "<fifo:read>"}},
+     .out = converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", "<fifo>" + DECODED}},
+     .posix_only = "Windows has no FIFOs"},
     {.name = "fifo_from_the_name_line_after_yes",
      .args = {"in.txt"},
      .files = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}},
@@ -686,6 +858,33 @@ const CliCase cli_cases[] = {
                "2J\xc2\x85\xe2\x80\xc0\xaf.bin",
                DECODED}},
      .posix_only = "a name line is read in the OEM code page on Windows"},
+    // An overlong form (here of "/") is no UTF-8, byte by byte.
+    {.name = "overlong_utf8_in_a_name_line_name",
+     .args = {"in.txt"},
+     .files = {{"in.txt",
+                "a\xe0\x80\xaf"
+                "b.txt\r\nB6TQ\r\n"}},
+     .out = converting("IN.TXT", "A???B.TXT"),
+     .left = {{"in.txt",
+               "a\xe0\x80\xaf"
+               "b.txt\r\nB6TQ\r\n"},
+              {"a\xe0\x80\xaf"
+               "b.txt",
+               DECODED}},
+     .posix_only = "a name line is read in the OEM code page on Windows"},
+    // A combining mark that begins a name would join the blank before it;
+    // after a character, it is shown as it is.
+    {.name = "combining_mark_begins_a_name",
+     .args = {"\xcc\x81x.txt"},
+     .err = cannot_open("?X.TXT"),
+     .status = 1,
+     .posix_only = "names are shown in the console's code page on Windows"},
+    {.name = "combining_marks_in_arguments",
+     .args = {"\xcc\x81x.txt", "a\xcc\x81\xe2\x83\x9d.bin"},
+     .files = {{"\xcc\x81x.txt", ENCODED}},
+     .out = converting("?X.TXT", "A\xcc\x81\xe2\x83\x9d.BIN"),
+     .left = {{"\xcc\x81x.txt", ENCODED}, {"a\xcc\x81\xe2\x83\x9d.bin", DECODED}},
+     .posix_only = "names are shown in the console's code page on Windows"},
     {.name = "bidirectional_and_line_controls_in_arguments",
      .args = {"in\xe2\x80\xa8.txt", "x\xe2\x80\xaegpj\xe2\x81\xa6\xd8\x9c.exe"},
      .files = {{"in\xe2\x80\xa8.txt", ENCODED}},
@@ -723,6 +922,7 @@ TEST_P(CliTable, Runs) {
     const CliCase& c = GetParam();
     if (testing_windows_build() && c.posix_only) GTEST_SKIP() << c.posix_only;
     if (!testing_windows_build() && c.windows_only) GTEST_SKIP() << "a rule of the Windows build";
+    if (c.root_only && geteuid() != 0) GTEST_SKIP() << c.root_only;
     Outcome outcome = run_program({.args = c.args,
                                    .files = c.files,
                                    .input = c.input,
@@ -741,7 +941,7 @@ TEST_P(CliTable, Runs) {
                                    .unprivileged = c.unprivileged && !testing_windows_build(),
                                    .patience = c.patience});
     EXPECT_EQ(outcome.harness_failure, "") << "the harness failed, apart from the program";
-    EXPECT_EQ(outcome.out, as_written(c.out));
+    EXPECT_EQ(outcome.out, c.out_is_bytes ? c.out : as_written(c.out));
     EXPECT_EQ(outcome.err, as_written(c.err));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_TRUE(same_files(c.left, outcome.left));

@@ -36,6 +36,7 @@ const std::string QUESTION = "\r\nDo you wish to procede (Y/N)? ";
 const std::string WARNING = "WARNING: Output file OUT.BIN already exists and will be overwritten\r\n";
 const std::string CONVERTING = "\r\nConverting IN.TXT into OUT.BIN\r\n";
 const std::string TERMINATED = "\r\nProgram terminated : output file unchanged\r\n";
+const std::string CONVERTING_DASH = "\r\nConverting - into OUT.BIN\r\n";
 
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
@@ -59,6 +60,9 @@ void tell(int fd, const JobEvent& event) {
 struct JobSetup {
     bool behind = false;       // started in the background, as `quelp in.txt &`
     bool hup_ignored = false;  // started as nohup starts it
+    std::vector<std::string> args = {"in.txt"};
+    std::string stdin_from{};  // a file of the folder as standard input, as `<` gives it, not the terminal
+    bool output_exists = true;
 };
 
 // The shell: leads the terminal's session, starts the program as a job in a
@@ -79,9 +83,14 @@ struct JobSetup {
         close(commands);
         close(events);
         if (chdir(folder.c_str()) != 0) _exit(126);
+        if (!setup.stdin_from.empty()) {
+            int file = open(setup.stdin_from.c_str(), O_RDONLY);
+            if (file < 0 || dup2(file, 0) != 0) _exit(126);
+            close(file);
+        }
         std::vector<char*> argv;
         for (const std::string& word : job_command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(const_cast<char*>("in.txt"));
+        for (const std::string& word : setup.args) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -118,7 +127,7 @@ struct TerminalRun {
 
     explicit TerminalRun(const JobSetup& setup = {}) {
         write_file(dir.path / "in.txt", "out.bin\r\nB6TQ\r\n");
-        write_file(dir.path / "out.bin", "old");
+        if (setup.output_exists) write_file(dir.path / "out.bin", "old");
         int to_shell[2], from_shell[2];
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || pipe(to_shell) != 0 || pipe(from_shell) != 0)
             std::abort();
@@ -280,6 +289,8 @@ void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
 constexpr int CONTROL_C_EXIT_UNDER_WINE = 0x3A;
 const char* const NO_JOB_CONTROL = "a Windows console has no job control";
 const char* const NO_SIGNALS = "Windows has no signals to send";
+const char* const NO_CONIN_UNDER_WINE =
+    "under Wine, CONIN$ gets no keys from the terminal once standard input is redirected";
 
 const WayOut ways_out[] = {
     {.name = "yes_and_enter",
@@ -345,6 +356,46 @@ const WayOut ways_out[] = {
      .screen = QUESTION,
      .file = "old",
      .posix_only = NO_SIGNALS},
+    // "-" as the input, from a file: the question is asked on the terminal
+    // that controls the run.
+    {.name = "dash_input_yes_on_the_terminal",
+     .setup = {.args = {"-"}, .stdin_from = "in.txt"},
+     .keys = "yes\r",
+     .end = {'x', 0},
+     .screen = QUESTION + "y" + CONVERTING_DASH,
+     .file = "Hi!",
+     .posix_only = NO_CONIN_UNDER_WINE},
+    {.name = "dash_input_no_on_the_terminal",
+     .setup = {.args = {"-"}, .stdin_from = "in.txt"},
+     .keys = "N",
+     .end = {'x', 1},
+     .screen = QUESTION + "N" + TERMINATED,
+     .file = "old",
+     .posix_only = NO_CONIN_UNDER_WINE},
+    {.name = "dash_input_ctrl_d_on_the_terminal",
+     .setup = {.args = {"-"}, .stdin_from = "in.txt"},
+     .keys = "\x04",
+     .end = {'x', 1},
+     .screen = QUESTION + TERMINATED,
+     .file = "old",
+     .posix_only = "a Windows console has no end-of-file key: Ctrl-D is a key like any other"},
+    {.name = "dash_input_ctrl_c_on_the_terminal",
+     .setup = {.args = {"-"}, .stdin_from = "in.txt"},
+     .keys = "\x03",
+     .end = {'k', SIGINT},
+     .screen = QUESTION,
+     .file = "old",
+     .posix_only = NO_CONIN_UNDER_WINE},
+    {.name = "dash_input_ctrl_z_then_fg",
+     .setup = {.args = {"-"}, .stdin_from = "in.txt"},
+     .keys = "\x1a",
+     .stopped_by = SIGTSTP,
+     .after_stop = AfterStop::BringToFront,
+     .keys_later = "y",
+     .end = {'x', 0},
+     .screen = QUESTION + QUESTION + "y" + CONVERTING_DASH,
+     .file = "Hi!",
+     .posix_only = NO_JOB_CONTROL},
     {.name = "sighup_ignored_from_the_start",
      .setup = {.hup_ignored = true},
      .signal = SIGHUP,
@@ -413,5 +464,142 @@ TEST_P(WaysOut, LeaveTheTerminalAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaysOut, testing::ValuesIn(ways_out),
                          [](const testing::TestParamInfo<WayOut>& row) { return std::string(row.param.name); });
+
+// The terminal as the input: its lines are the encoded text, typed or
+// pasted. Messages are shown there as always, and a question it would have
+// to answer itself is refused at once: a key typed ahead is part of the
+// data. What was typed ahead of a refusal never reaches the shell.
+struct TypedInput {
+    const char* name;
+    JobSetup setup;
+    std::string keys;          // typed at once, from the start
+    std::string shown;         // what the screen comes to show
+    std::string keys_later{};  // typed once it shows
+    JobEvent end{};
+    const char* file = "out.bin";
+    std::string content{};  // what `file` holds afterwards
+    const char* posix_only = nullptr;
+};
+
+void PrintTo(const TypedInput& typed, std::ostream* os) { *os << typed.name; }
+
+const std::string REFUSED_AS_TYPED =
+    "Error : Output file OUT.BIN already exists, and the input is the terminal that would answer";
+const char* const NO_DEV = "Windows has no /dev/stdin or /dev/tty";
+const char* const NO_EOF_KEY = "a Windows console has no end-of-file key: Ctrl-D is a key like any other";
+
+const TypedInput typed_inputs[] = {
+    {.name = "dev_stdin_makes_a_new_file",
+     .setup = {.args = {"/dev/stdin"}, .output_exists = false},
+     .keys = "t.bin\rB6TQ\r\x04",
+     .shown = "Converting /DEV/STDIN into T.BIN",
+     .end = {'x', 0},
+     .file = "t.bin",
+     .content = "Hi!",
+     .posix_only = NO_DEV},
+    {.name = "dash_makes_a_new_file",
+     .setup = {.args = {"-"}, .output_exists = false},
+     .keys = "t.bin\rB6TQ\r\x04",
+     .shown = "Converting - into T.BIN",
+     .end = {'x', 0},
+     .file = "t.bin",
+     .content = "Hi!",
+     .posix_only = NO_EOF_KEY},
+    {.name = "dev_stdin_over_an_existing_file",
+     .setup = {.args = {"/dev/stdin"}},
+     .keys = "out.bin\ryyyy\rB6TQ\r",
+     .shown = REFUSED_AS_TYPED,
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = NO_DEV},
+    {.name = "dash_over_an_existing_file",
+     .setup = {.args = {"-"}},
+     .keys = "out.bin\ryyyy\rB6TQ\r",
+     .shown = REFUSED_AS_TYPED,
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = "Wine's console loses the keys typed while it starts"},
+    {.name = "dev_tty_over_an_existing_file",
+     .setup = {.args = {"/dev/tty"}},
+     .keys = "out.bin\ryyyy\rB6TQ\r",
+     .shown = REFUSED_AS_TYPED,
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = NO_DEV},
+    {.name = "dev_stdin_to_an_output_that_cannot_be_made",
+     .setup = {.args = {"/dev/stdin", "nodir/x"}},
+     .keys = "\r",
+     .shown = "Error : Unable to open output file NODIR/X",
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = NO_DEV},
+    // A terminal as the output ("-") keeps nothing either: messages still
+    // go to standard error, the same terminal, and never to standard output.
+    {.name = "dash_output_on_the_terminal",
+     .setup = {.args = {"in.txt", "-"}},
+     .keys = "",
+     .shown = "Converting IN.TXT into -\r\nHi!",
+     .end = {'x', 0},
+     .content = "old"},
+    {.name = "dash_input_and_output_on_the_terminal",
+     .setup = {.args = {"-", "-"}},
+     .keys = "x\rB6TQ\r\x04",
+     .shown = "Converting - into -",
+     .end = {'x', 0},
+     .content = "old",
+     .posix_only = NO_EOF_KEY},
+    {.name = "dev_stdin_ctrl_c_while_typing",
+     .setup = {.args = {"/dev/stdin", "t.bin"}},
+     .keys = "x\rB6TQ\r",
+     .shown = "Converting /DEV/STDIN into T.BIN",
+     .keys_later = "\x03",
+     .end = {'k', SIGINT},
+     .file = "t.bin",
+     .content = "",
+     .posix_only = NO_DEV},
+};
+
+// The words of a screen, less line ends and the escape sequences Wine's
+// console draws with.
+std::string words_of(const std::string& screen) {
+    std::string words;
+    for (std::size_t at = 0; at < screen.size(); ++at) {
+        if (screen[at] == '\x1b' && at + 1 < screen.size() && screen[at + 1] == '[') {
+            at += 2;
+            while (at < screen.size() && !(screen[at] >= '@' && screen[at] <= '~')) ++at;
+        } else if (screen[at] != '\r' && screen[at] != '\n') {
+            words += screen[at];
+        }
+    }
+    return words;
+}
+
+class TypedInputs : public testing::TestWithParam<TypedInput> {};
+
+TEST_P(TypedInputs, ShowEveryMessageAndNeverAnswerThemselves) {
+    const TypedInput& typed = GetParam();
+    bool windows = testing_windows_build();
+    if (windows && typed.posix_only) GTEST_SKIP() << typed.posix_only;
+    TerminalRun run(typed.setup);
+    ASSERT_GT(run.job, 0);
+    run.press(typed.keys);
+    if (windows)
+        ASSERT_TRUE(run.watch_until([&] {
+            return words_of(run.screen).find(words_of(typed.shown)) != std::string::npos;
+        })) << run.screen;
+    else
+        ASSERT_TRUE(run.wait_for(typed.shown)) << run.screen;
+    if (!typed.keys_later.empty()) run.press(typed.keys_later);
+    ASSERT_TRUE(run.next_event());
+    EXPECT_EQ(run.last.kind, typed.end.kind);
+    EXPECT_EQ(run.last.value, typed.end.value);
+    EXPECT_EQ(run.screen.find("procede"), std::string::npos) << "a question was asked";
+    EXPECT_TRUE(run.settings_as_before());
+    EXPECT_EQ(run.unread_keys(), "");
+    EXPECT_TRUE(same_bytes(typed.content, read_file(run.dir.path / typed.file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedInputs, testing::ValuesIn(typed_inputs),
+                         [](const testing::TestParamInfo<TypedInput>& row) { return std::string(row.param.name); });
 
 }  // namespace

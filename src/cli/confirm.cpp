@@ -10,6 +10,15 @@ namespace {
     finish(console, 1);
 }
 
+// The input is typed on the very terminal the answer would come from: a key
+// typed ahead would be part of the data, and the data can't wait for the
+// question, which comes only once the name line is in. What was typed
+// ahead is dropped with the run, rather than left for the shell to run.
+[[noreturn]] void refuse_as_typed(Console* console, const char* name, FileHandle input) {
+    terminal_discard_input(input);
+    fail(console, "Error : Output file ", name, " already exists, and the input is the terminal that would answer\n");
+}
+
 // Where the question is written, if anywhere.
 FileHandle question_file(const Console* console) {
     return console->output_taken && console->error_taken ? NO_FILE : console->out.file;
@@ -17,12 +26,16 @@ FileHandle question_file(const Console* console) {
 
 }  // namespace
 
-void confirm_overwrite(Console* console, const char* name, FileHandle input) {
+void confirm_overwrite(Console* console, const char* name, FileHandle input, bool input_is_standard) {
     if (!file_exists(name)) return;
+    // The answer comes from standard input, unless that is the input ("-"):
+    // then from the terminal that controls the run, if there is one.
+    FileHandle keys = input_is_standard ? controlling_terminal_open() : console_input();
+    if (keys != NO_FILE && same_terminal(keys, input)) refuse_as_typed(console, name, input);
     // A key read from the input itself would take a byte of the data for
     // the answer, and one read from the file in question a byte of what it
     // holds.
-    bool answerable = !files_are_same(console_input(), input) && !file_is_same(console_input(), name);
+    bool answerable = keys != NO_FILE && !files_are_same(keys, input) && !file_is_same(keys, name);
 
     say(console, "WARNING: Output file ");
     say_name(console, name);
@@ -30,7 +43,7 @@ void confirm_overwrite(Console* console, const char* name, FileHandle input) {
     for (;;) {
         say(console, "\nDo you wish to procede (Y/N)? ");
         write_out(console);
-        int key = answerable ? console_read_key(question_file(console)) : CONSOLE_ENDED;
+        int key = answerable ? console_read_key(keys, question_file(console)) : CONSOLE_ENDED;
         if (key == CONSOLE_CONTINUED) continue;     // back from Ctrl-Z: ask again
         if (key == CONSOLE_ENDED) refuse(console);  // no answer will ever come
         say_char(console, static_cast<char>(key));  // the echo

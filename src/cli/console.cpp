@@ -20,14 +20,14 @@ unsigned char shown(char c) {
 // A name as the console shows it: a to z turned to A to Z, control bytes
 // to "?", and each other character as the platform shows it.
 void put_name(OutputStream* out, const char* name) {
-    while (*name != '\0') {
-        if (static_cast<unsigned char>(*name) < 0x80) {
-            output_byte(out, shown(*name++));
+    for (const char* c = name; *c != '\0';) {
+        if (static_cast<unsigned char>(*c) < 0x80) {
+            output_byte(out, shown(*c++));
             continue;
         }
         char bytes[SHOWN_CHAR_MAX];
         std::size_t count;
-        name += name_char_shown(name, bytes, &count);
+        c += name_char_shown(c, c == name, bytes, &count);
         output_bytes(out, bytes, count);
     }
 }
@@ -37,7 +37,10 @@ void put_name(OutputStream* out, const char* name) {
 bool messages_dropped(const Console* console) { return console->output_taken && console->error_taken; }
 
 void keep_out(Console* console, bool output_is_it, bool error_is_it) {
-    if (error_is_it) console->error_taken = true;
+    // A terminal keeps nothing: what is shown there is never read back as
+    // data nor kept with the output, so that standard error stays open to
+    // messages even when the output is that terminal.
+    if (error_is_it && !file_is_terminal(console_error())) console->error_taken = true;
     if (output_is_it && !console->output_taken) {
         console->output_taken = true;
         console->out.file = console_error();
@@ -75,6 +78,8 @@ void show(Console* console) {
 }
 
 void write_out(Console* console) { output_flush(&console->out); }
+
+bool written_out(Console* console) { return output_flush(&console->out) && !file_is_stand_in(console->out.file); }
 
 void keep_messages_out_of(Console* console, FileHandle file) {
     keep_out(console, files_are_same(console_output(), file), files_are_same(console_error(), file));

@@ -35,11 +35,17 @@ void show(Console* console);
 // key is awaited, the question must be where the user can see it.
 void write_out(Console* console);
 
+// Writes out what was said so far, and tells whether all of it reached
+// standard output: not if a write failed, nor if standard output was closed
+// and the null device stands in for it.
+bool written_out(Console* console);
+
 // Keeps every later message out of `file`, the input or the output, which
 // must hold its own bytes alone. If standard output is that file, what was
 // said so far and every later message meant for it go to standard error; if
-// standard error is that file, error messages are dropped (the exit status
-// still tells), and so are the others once both streams are taken.
+// standard error is that file, and not a terminal, which keeps nothing,
+// error messages are dropped (the exit status still tells), and so are the
+// others once both streams are taken.
 void keep_messages_out_of(Console* console, FileHandle file);
 
 // The same for the file a name stands for, before it is opened.

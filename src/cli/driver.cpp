@@ -49,17 +49,43 @@ const char* name_from_name_line(char* line, char* room) {
     return name;
 }
 
+// "-" stands for standard input as the first argument and for standard
+// output as the second, as it does for most tools; "./-" names a file.
+bool is_standard_stream(const char* name) { return std::strcmp(name, "-") == 0; }
+
+// Whether writing `file` would write over the input. A terminal keeps
+// nothing, so that the input typed there is never written over.
+bool overwrites_input(FileHandle file, FileHandle input) {
+    return !file_is_terminal(input) && files_are_same(file, input);
+}
+
+// Opens the input, by name or as standard input.
+void open_input(Console* console, InputStream* in, const char* name) {
+    if (is_standard_stream(name)) {
+        FileHandle file = standard_input_as_file();
+        if (file == NO_FILE) fail_to_open_input(console, name);
+        input_start(in, file);
+    } else if (!input_open(in, name)) {
+        fail_to_open_input(console, name);
+    }
+    if (file_is_stand_in(in->file)) fail_to_open_input(console, name);
+}
+
 // Creates the output, judging the file that was opened rather than the name
 // checked earlier, which may stand for another file by now: nothing is
 // emptied until the open file has proved to be neither the input, nor a
 // closed standard stream's stand-in, nor, for a name from inside the input,
-// anything but an ordinary file.
+// anything but an ordinary file. Standard output is written as it stands,
+// never emptied: it is the caller's, as `>` or `>>` left it.
 FileHandle create_output(Console* console, const char* name, FileHandle input, bool named_by_user) {
-    FileHandle file = file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
+    bool standard = named_by_user && is_standard_stream(name);
+    FileHandle file =
+        standard ? standard_output_as_file() : file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
     if (file == NO_FILE) fail_to_open_output(console, name);
     keep_messages_out_of(console, file);
     if (file_is_stand_in(file)) fail_to_open_output(console, name);
-    if (files_are_same(file, input)) fail_as_input(console, name);
+    if (overwrites_input(file, input)) fail_as_input(console, name);
+    if (standard) return file;
     if ((!named_by_user && !file_is_regular(file)) || !file_empty(file)) fail_to_open_output(console, name);
     return file;
 }
@@ -75,9 +101,10 @@ void run_quelp(int argc, char** argv) {
 
     const char* input_name = argv[1];
     InputStream in;
-    if (!input_open(&in, input_name) || file_is_stand_in(in.file)) fail_to_open_input(&console, input_name);
-    // Messages written into the input would be read back as data.
-    keep_messages_out_of(&console, in.file);
+    open_input(&console, &in, input_name);
+    // Messages written into the input would be read back as data; a terminal
+    // keeps nothing, and what it shows is the user's to see.
+    if (!file_is_terminal(in.file)) keep_messages_out_of(&console, in.file);
 
     // The name line is read in every run; the decoder never sees it.
     char name_line[PIECE_SIZE];
@@ -90,10 +117,12 @@ void run_quelp(int argc, char** argv) {
     bool named_by_user = argc == 3;
     char name_room[NAME_SIZE];
     const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line, name_room);
-    if (file_is_same(in.file, output_name)) fail_as_input(&console, output_name);
+    bool output_named = !(named_by_user && is_standard_stream(output_name));
+    if (output_named && !file_is_terminal(in.file) && file_is_same(in.file, output_name))
+        fail_as_input(&console, output_name);
     // Messages written into the output would corrupt it.
-    keep_messages_out_of_named(&console, output_name);
-    if (!named_by_user) confirm_overwrite(&console, output_name, in.file);
+    if (output_named) keep_messages_out_of_named(&console, output_name);
+    if (!named_by_user) confirm_overwrite(&console, output_name, in.file, is_standard_stream(input_name));
 
     FileHandle output_file = create_output(&console, output_name, in.file, named_by_user);
     say(&console, "Converting ");

@@ -19,6 +19,7 @@ const char HELP[] =
     "  quelp --help                  shows this help\n"
     "  quelp --version               shows the version\n"
     "\n"
+    "A - is standard input as input-file, and standard output as output-file.\n"
     "Any other word is a file name: a file named --help is decoded as ./--help.\n"
     "The manual: man quelp (on Windows, README.txt beside quelp.exe).\n";
 
@@ -34,5 +35,8 @@ void answer_help_or_version(Console* console, const char* word) {
         answer = VERSION;
     if (!answer) return;
     say(console, answer);
+    // The answer is what the run was for: one that went nowhere is a
+    // failure, as a failed write of the output is.
+    if (!written_out(console)) fail(console, "Error : Unable to write standard output\n", nullptr, "");
     finish(console, 0);
 }

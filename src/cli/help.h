@@ -6,5 +6,6 @@
 
 // If `word`, the run's only argument, asks for the help (--help, and /? on
 // Windows) or the version (--version), prints it to standard output and ends
-// the run with status 0. Returns otherwise: the word is a file name.
+// the run with status 0, or with status 1 if it could not be written there.
+// Returns otherwise: the word is a file name.
 void answer_help_or_version(Console* console, const char* word);

@@ -4,7 +4,9 @@
 //   quelp --help | --version
 //
 // The first line of the input names the file to produce, unless a second
-// argument names it; every later line is decoded into that file.
+// argument names it; every later line is decoded into that file. A "-"
+// stands for standard input as the first argument, for standard output as
+// the second.
 #include "cli/driver.h"
 #include "platform/platform.h"
 

@@ -23,11 +23,13 @@ static_assert(NAME_SHOWN_WHOLE * SHOWN_CHAR_MAX + 1024 <= sizeof(Message::text),
 
 // Adds the characters of `name` that begin before `end`, as the console
 // shows them: on Windows in its code page, as quelp shows its names.
-void add_shown(Message* message, const char* name, const char* end) {
-    while (name < end && *name != '\0') {
+// `starts_name`: `name` is the whole name's start, not a part shown after
+// "...".
+void add_shown(Message* message, const char* name, const char* end, bool starts_name) {
+    for (const char* c = name; c < end && *c != '\0';) {
         char shown[SHOWN_CHAR_MAX];
         std::size_t count;
-        name += name_char_shown(name, shown, &count);
+        c += name_char_shown(c, starts_name && c == name, shown, &count);
         if (count > sizeof message->text - message->size) return;
         std::memcpy(message->text + message->size, shown, count);
         message->size += count;
@@ -52,16 +54,16 @@ void message_add(Message* message, const char* text) {
 void message_add_name(Message* message, const char* name) {
     std::size_t size = std::strlen(name);
     if (size <= NAME_SHOWN_WHOLE) {
-        add_shown(message, name, name + size);
+        add_shown(message, name, name + size, true);
         return;
     }
     // The end is shown from the start of a character: a UTF-8 sequence is
     // never entered by its continuation bytes.
     const char* tail = name + size - NAME_SHOWN_END;
     for (int back = 0; back < 3 && (static_cast<unsigned char>(*tail) & 0xC0) == 0x80; ++back) --tail;
-    add_shown(message, name, name + NAME_SHOWN_END);
+    add_shown(message, name, name + NAME_SHOWN_END, true);
     message_add(message, "...");
-    add_shown(message, tail, name + size);
+    add_shown(message, tail, name + size, false);
 }
 
 void message_add_number(Message* message, unsigned long long number) {

@@ -87,7 +87,7 @@ FileHandle file_open_write(const char* name, Links) {
     for (const char* c = name; *c != '\0';) {
         char bytes[SHOWN_CHAR_MAX];
         std::size_t count;
-        c += name_char_shown(c, bytes, &count);
+        c += name_char_shown(c, c == name, bytes, &count);
         shown.append(bytes, count);
     }
     quelp_host_create(shown.c_str());
@@ -154,7 +154,19 @@ bool console_output_is_device() { return false; }
 
 bool file_is_device(FileHandle) { return false; }
 
-int console_read_key(FileHandle) { return CONSOLE_ENDED; }
+// The page's one input and its download stand for the standard streams too.
+FileHandle standard_input_as_file() { return input_name ? file_open_read(input_name) : NO_FILE; }
+FileHandle standard_output_as_file() { return file_open_write("-", Links::Follow); }
+
+bool file_is_terminal(FileHandle) { return false; }
+
+bool same_terminal(FileHandle, FileHandle) { return false; }
+
+void terminal_discard_input(FileHandle) {}
+
+FileHandle controlling_terminal_open() { return NO_FILE; }
+
+int console_read_key(FileHandle, FileHandle) { return CONSOLE_ENDED; }
 
 void process_start() {}
 

@@ -14,6 +14,6 @@ bool dos_text_from_name(const char* name, char* text) {
     return true;
 }
 
-std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
-    return utf8_char_shown(name, shown, shown_count);
+std::size_t name_char_shown(const char* name, bool starts_name, char* shown, std::size_t* shown_count) {
+    return utf8_char_shown(name, starts_name, shown, shown_count);
 }

@@ -48,9 +48,11 @@ constexpr std::size_t SHOWN_CHAR_MAX = 8;
 // console, and returns how many bytes of `name` that character takes (at
 // least 1). `*shown_count` receives the count of bytes put in `shown`. A
 // character that must not reach a terminal as it is (see visible.h) shows
-// as "?". Any other shows, on Windows, as the character in the console's
-// code page, "?" when it has none there; elsewhere as its UTF-8 bytes.
-std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count);
+// as "?"; `starts_name` tells whether it is the first of the whole name,
+// where a combining mark is one of those. Any other shows, on Windows, as
+// the character in the console's code page, "?" when it has none there;
+// elsewhere as its UTF-8 bytes.
+std::size_t name_char_shown(const char* name, bool starts_name, char* shown, std::size_t* shown_count);
 
 // Tells whether `c` ends a directory part of a file name or, on systems
 // that have them, a drive part. A "\" counts everywhere, since encoded
@@ -120,6 +122,29 @@ FileHandle console_input();
 FileHandle console_output();
 FileHandle console_error();
 
+// Standard input as the file to decode, and standard output as the file
+// decoded into ("-" on the command line): their bytes unchanged, where the
+// system would otherwise translate line ends (Windows).
+FileHandle standard_input_as_file();
+FileHandle standard_output_as_file();
+
+// Tells whether an open file is a terminal (on Windows, a console): what is
+// typed there is read, and what is written there is shown and never kept.
+bool file_is_terminal(FileHandle file);
+
+// Tells whether two open files are the very same terminal, however each
+// was opened (/dev/tty and the terminal's own name, say).
+bool same_terminal(FileHandle a, FileHandle b);
+
+// Discards what was typed on the terminal `file` and not yet read, so that
+// the rest of what a refused run was given never reaches the shell as
+// commands.
+void terminal_discard_input(FileHandle file);
+
+// Opens the terminal that controls the run, for its keys (/dev/tty; on
+// Windows, the console's input, CONIN$). Returns NO_FILE if there is none.
+FileHandle controlling_terminal_open();
+
 // Tells whether standard output is a character device (a terminal, say),
 // where messages must appear at once rather than gathered in blocks.
 bool console_output_is_device();
@@ -133,20 +158,23 @@ bool file_is_device(FileHandle file);
 constexpr int CONSOLE_ENDED = -1;      // standard input has ended or failed
 constexpr int CONSOLE_CONTINUED = -2;  // the run was stopped and continued
 
-// Reads one character from standard input without waiting for Enter and
-// without the system echoing it; the caller echoes it. Returns the
-// character (0 to 255), or CONSOLE_ENDED when standard input has ended or
-// failed; on a terminal, its end-of-file key (Ctrl-D) is that end. Returns
-// CONSOLE_CONTINUED when the run was stopped during the read (Ctrl-Z) and
-// then continued, so that the question can be shown again. The console's
-// settings are the user's while the run is stopped and once the read is
-// over, and keys typed ahead of the answer are discarded. A signal that
-// ends the process during the read ends it as it would have, after the
-// settings are put back; one that was ignored stays ignored.
+// Reads one character from `keys` (standard input, or the controlling
+// terminal) without waiting for Enter and without the system echoing it;
+// the caller echoes it. Returns the character (0 to 255), or CONSOLE_ENDED
+// when `keys` has ended or failed; on a terminal, its end-of-file key
+// (Ctrl-D) is that end. Returns CONSOLE_CONTINUED when the run was stopped
+// during the read (Ctrl-Z) and then continued, so that the question can be
+// shown again. On a terminal, a key typed before the read began is the
+// first one read, and so answers; the keys typed after the one read are
+// discarded once it is read, so that none reaches whatever reads the
+// terminal next. The terminal's settings are the user's while the run is
+// stopped and once the read is over. A signal that ends the process during
+// the read ends it as it would have, after the settings are put back; one
+// that was ignored stays ignored.
 // `question` is the file the question went to (NO_FILE if none): where no
 // shell ends the line for a run ended by Ctrl-C (Windows), the read ends it
 // there first, so that what comes next starts on a line of its own.
-int console_read_key(FileHandle question);
+int console_read_key(FileHandle keys, FileHandle question);
 
 // Makes the process safe to run, before anything else: a standard stream
 // that is closed is opened on the null device, so that no file opened later

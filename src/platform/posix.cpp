@@ -3,6 +3,7 @@
 // posix_terminal.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,6 +134,32 @@ bool file_is_stand_in(FileHandle file) {
 FileHandle console_input() { return STDIN_FILENO; }
 FileHandle console_output() { return STDOUT_FILENO; }
 FileHandle console_error() { return STDERR_FILENO; }
+
+FileHandle standard_input_as_file() { return STDIN_FILENO; }
+FileHandle standard_output_as_file() { return STDOUT_FILENO; }
+
+bool file_is_terminal(FileHandle file) { return isatty(file) == 1; }
+
+bool same_terminal(FileHandle a, FileHandle b) {
+    if (!file_is_terminal(a) || !file_is_terminal(b)) return false;
+    // A terminal's foreground process group is told only of the process's
+    // own controlling terminal, which /dev/tty is too: two files that both
+    // tell it are that terminal. One that does and one that does not are
+    // two terminals; two that do not are compared as devices.
+    bool first_controls = tcgetpgrp(a) != -1, second_controls = tcgetpgrp(b) != -1;
+    if (first_controls || second_controls) return first_controls && second_controls;
+    struct stat a_info, b_info;
+    return fstat(a, &a_info) == 0 && fstat(b, &b_info) == 0 && a_info.st_rdev == b_info.st_rdev;
+}
+
+void terminal_discard_input(FileHandle file) {
+    if (file_is_terminal(file)) tcflush(file, TCIFLUSH);
+}
+
+FileHandle controlling_terminal_open() {
+    int fd = open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    return fd < 0 ? NO_FILE : fd;
+}
 
 bool console_output_is_device() { return file_is_device(STDOUT_FILENO); }
 

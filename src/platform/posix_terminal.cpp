@@ -15,6 +15,7 @@ namespace {
 // The single-key read on a terminal, as the signal handlers share it. The
 // read itself changes these only with the caught signals blocked.
 struct KeyRead {
+    int terminal;                         // the terminal the key is read from
     termios user_settings;                // the terminal as the user had it
     volatile sig_atomic_t single_key_on;  // our settings may be in force
     volatile sig_atomic_t continued;      // the run was stopped and continued
@@ -52,7 +53,7 @@ const int stopping_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // change the terminal's settings: they belong to whoever is in front (the
 // shell, say). A terminal that is not ours to control has no such group.
 bool in_background() {
-    pid_t front = tcgetpgrp(STDIN_FILENO);
+    pid_t front = tcgetpgrp(key_read.terminal);
     return front > 0 && front != getpgrp();
 }
 
@@ -63,7 +64,7 @@ void set_terminal(int when, const termios* settings) {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
-    tcsetattr(STDIN_FILENO, when, settings);
+    tcsetattr(key_read.terminal, when, settings);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -82,15 +83,15 @@ termios single_key_settings(const termios& user) {
 // Takes the user's settings as they are now and puts single-key mode in
 // force, unless the run is in the background. Safe in a signal handler.
 void enter_single_key_mode() {
-    if (in_background() || tcgetattr(STDIN_FILENO, &key_read.user_settings) != 0) return;
+    if (in_background() || tcgetattr(key_read.terminal, &key_read.user_settings) != 0) return;
     termios single_key = single_key_settings(key_read.user_settings);
     key_read.single_key_on = 1;
     set_terminal(TCSANOW, &single_key);
 }
 
 // Puts the user's settings back. `when` is TCSAFLUSH to discard the keys
-// typed ahead, so that none of them reaches whatever reads the terminal
-// next. Safe in a signal handler.
+// not yet read, typed after the one that was, so that none of them reaches
+// whatever reads the terminal next. Safe in a signal handler.
 void leave_single_key_mode(int when) {
     if (!key_read.single_key_on) return;
     set_terminal(when, &key_read.user_settings);
@@ -196,7 +197,7 @@ int read_one_byte(int fd) {
 int read_key_unless_continued() {
     unsigned char byte;
     while (!key_read.continued) {
-        ssize_t got = read(STDIN_FILENO, &byte, 1);
+        ssize_t got = read(key_read.terminal, &byte, 1);
         if (got == 1) return byte;
         if (got == 0 || errno != EINTR) return CONSOLE_ENDED;
     }
@@ -205,12 +206,13 @@ int read_key_unless_continued() {
 
 }  // namespace
 
-int console_read_key(FileHandle) {
-    if (!isatty(STDIN_FILENO)) return read_one_byte(STDIN_FILENO);
+int console_read_key(FileHandle keys, FileHandle) {
+    if (!isatty(keys)) return read_one_byte(keys);
 
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
+    key_read.terminal = keys;
     catch_signals();
     key_read.continued = 0;
     key_read.single_key_on = 0;

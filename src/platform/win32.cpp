@@ -26,6 +26,9 @@ DWORD user_mode;
 // Where the question went, for the line end that Ctrl-C writes first.
 FileHandle question_out = NO_FILE;
 
+// The standard streams that were missing at start and hold NUL.
+bool stood_in[3];
+
 // Ends the question's line and the run as the system's own handler ends a
 // console program for Ctrl-C, with STATUS_CONTROL_C_EXIT. The shell writes
 // no line end for such a program, so without this its prompt would follow
@@ -59,8 +62,8 @@ int read_console_key() {
         got = 0;
         read = ReadConsoleA(console_input, &key, 1, &got, nullptr);
     } while (read ? got == 0 : GetLastError() == ERROR_OPERATION_ABORTED);
-    // Keys typed ahead of the answer are discarded, so that none of them
-    // reaches whatever reads the console next.
+    // The keys typed after the one read are discarded, so that none of
+    // them reaches whatever reads the console next.
     FlushConsoleInputBuffer(console_input);
     SetConsoleMode(console_input, user_mode);
     SetConsoleCtrlHandler(put_back_console_mode, FALSE);
@@ -120,8 +123,16 @@ bool same_identity(HANDLE a, HANDLE b) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
-bool standard_input_is_console() {
-    console_input = GetStdHandle(STD_INPUT_HANDLE);
+HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); }
+
+bool is_console(FileHandle file) {
+    DWORD mode;
+    return GetConsoleMode(handle_of(file), &mode) != 0;
+}
+
+// Takes `keys` for the console's input, if it is one.
+bool keys_are_console(FileHandle keys) {
+    console_input = handle_of(keys);
     return GetConsoleMode(console_input, &user_mode) != 0;
 }
 
@@ -260,13 +271,13 @@ bool dos_text_from_name(const char* name, char* text) {
     return true;
 }
 
-std::size_t name_char_shown(const char* name, char* shown, std::size_t* shown_count) {
+std::size_t name_char_shown(const char* name, bool starts_name, char* shown, std::size_t* shown_count) {
     wchar_t units[2];
     int unit_count;
     std::size_t used = utf16_of_char(name, units, &unit_count);
     // A character that must not reach a terminal shows as "?" in every code
     // page; a lone surrogate, which a name here may hold, is one character.
-    if (!first_name_char(name).visible) {
+    if (!first_name_char(name, starts_name).visible) {
         shown[0] = '?';
         *shown_count = 1;
         return used;
@@ -381,16 +392,50 @@ bool files_are_same(FileHandle a, FileHandle b) {
     return same_identity(reinterpret_cast<HANDLE>(_get_osfhandle(a)), reinterpret_cast<HANDLE>(_get_osfhandle(b)));
 }
 
-bool file_is_stand_in(FileHandle) {
+bool file_is_stand_in(FileHandle file) {
     // No name opens a standard handle here (there is no /dev/stdin), so a
     // file opened by name is never the NUL put in place of a missing one;
-    // NUL named as such is the user's own choice.
-    return false;
+    // NUL named as such is the user's own choice. Only a standard stream
+    // itself ("-") may be one.
+    return file >= 0 && file <= 2 && stood_in[file];
 }
 
 FileHandle console_input() { return 0; }
 FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
+
+FileHandle standard_input_as_file() {
+    _setmode(0, _O_BINARY);
+    return 0;
+}
+
+FileHandle standard_output_as_file() {
+    _setmode(1, _O_BINARY);
+    return 1;
+}
+
+bool file_is_terminal(FileHandle file) { return is_console(file); }
+
+// A process has one console at most, so that two files of it are the
+// same console.
+bool same_terminal(FileHandle a, FileHandle b) { return is_console(a) && is_console(b); }
+
+void terminal_discard_input(FileHandle file) {
+    if (is_console(file)) FlushConsoleInputBuffer(handle_of(file));
+}
+
+FileHandle controlling_terminal_open() {
+    HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return NO_FILE;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_RDONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(console);
+    if (fd < 0 || !is_console(fd)) {
+        if (fd >= 0) _close(fd);
+        return NO_FILE;
+    }
+    return fd;
+}
 
 bool console_output_is_device() { return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR; }
 
@@ -398,8 +443,8 @@ bool file_is_device(FileHandle file) {
     return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file))) == FILE_TYPE_CHAR;
 }
 
-int console_read_key(FileHandle question) {
-    if (standard_input_is_console()) {
+int console_read_key(FileHandle keys, FileHandle question) {
+    if (keys_are_console(keys)) {
         question_out = question;
         int key = read_console_key();
         // Ctrl-C ends the run the way the system ends a console program for
@@ -409,9 +454,9 @@ int console_read_key(FileHandle question) {
         return key;
     }
     // Redirected: one byte, as it is in the file.
-    _setmode(0, _O_BINARY);
+    _setmode(keys, _O_BINARY);
     unsigned char raw;
-    return _read(0, &raw, 1) == 1 ? raw : CONSOLE_ENDED;
+    return _read(keys, &raw, 1) == 1 ? raw : CONSOLE_ENDED;
 }
 
 void process_start() {
@@ -429,6 +474,7 @@ void process_start() {
             _close(null);
         }
         SetStdHandle(standard[fd], reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+        stood_in[fd] = true;
     }
 }
 

@@ -45,7 +45,12 @@ void write_sparse_file(const fs::path& path, long long zeros, const std::string&
     if (!made) ADD_FAILURE() << "could not make the sparse file " << path << ": " << std::strerror(errno);
 }
 
-void lay_out_entry(const fs::path& folder, const fs::path& path, const std::string& content) {
+// The FIFOs the harness reads during a run: the reading end of each, by
+// name, which never waits (O_NONBLOCK), and is closed with the run.
+using Readers = std::map<std::string, int>;
+
+void lay_out_entry(const fs::path& folder, const fs::path& path, const std::string& content,
+                   Readers* readers = nullptr) {
     if (content.rfind("<zeros:", 0) == 0) {
         auto [zeros, tail] = counted(content, 7);
         write_sparse_file(path, zeros, tail);
@@ -57,7 +62,14 @@ void lay_out_entry(const fs::path& folder, const fs::path& path, const std::stri
         fs::create_directory(path);
     else if (content == "<fifo>")
         mkfifo(path.c_str(), 0644);
-    else if (content.rfind("<link:", 0) == 0)
+    else if (content == "<fifo:read>") {
+        mkfifo(path.c_str(), 0644);
+        int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 || readers == nullptr)
+            ADD_FAILURE() << "could not hold the FIFO " << path << " open for reading";
+        else
+            (*readers)[path.filename().string()] = fd;
+    } else if (content.rfind("<link:", 0) == 0)
         fs::create_symlink(content.substr(6, content.size() - 7), path);
     else if (content.rfind("<hardlink:", 0) == 0)
         fs::create_hard_link(folder / content.substr(10, content.size() - 11), path);
@@ -70,13 +82,26 @@ void lay_out_entry(const fs::path& folder, const fs::path& path, const std::stri
     } else if (content.rfind("<mode:", 0) == 0) {
         std::size_t end = content.find('>');
         write_file(path, content.substr(end + 1));
-        fs::permissions(path, static_cast<fs::perms>(std::stoi(content.substr(6, end - 6), nullptr, 8)));
+        chmod(path.c_str(), static_cast<mode_t>(std::stoul(content.substr(6, end - 6), nullptr, 8)));
     } else
         write_file(path, content);
 }
 
-void lay_out(const fs::path& folder, const Folder& files) {
-    for (const auto& [name, content] : files) lay_out_entry(folder, folder / name, content);
+void lay_out(const fs::path& folder, const Folder& files, Readers* readers) {
+    for (const auto& [name, content] : files) lay_out_entry(folder, folder / name, content, readers);
+}
+
+// Takes what was written into each FIFO the harness read, and closes it.
+std::map<std::string, std::string> drain(Readers* readers) {
+    std::map<std::string, std::string> received;
+    for (auto& [name, fd] : *readers) {
+        char chunk[4096];
+        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+            received[name].append(chunk, static_cast<std::size_t>(got));
+        close(fd);
+    }
+    readers->clear();
+    return received;
 }
 
 // Replaces entries in one step each, as a rename does, so that the program
@@ -89,7 +114,7 @@ void lay_out_over(const fs::path& folder, const Folder& files) {
     }
 }
 
-Folder look_at(const fs::path& folder) {
+Folder look_at(const fs::path& folder, const std::map<std::string, std::string>& received) {
     Folder left;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
@@ -98,7 +123,7 @@ Folder look_at(const fs::path& folder) {
         else if (entry.is_directory())
             left[name] = "<dir>";
         else if (entry.is_fifo())
-            left[name] = "<fifo>";
+            left[name] = "<fifo>" + (received.count(name) ? received.at(name) : "");
         else if (struct stat info; stat(entry.path().c_str(), &info) == 0 && info.st_size > LARGEST_HELD)
             left[name] = "<size:" + std::to_string(info.st_size) + ">";
         else {
@@ -212,7 +237,15 @@ Outcome run_program_once(const Run& run) {
     ScratchDir scratch;
     fs::path work = scratch.path / "work";
     fs::create_directory(work);
-    lay_out(work, run.files);
+    Readers readers;
+    // Whichever way the run ends, the harness stops reading.
+    struct CloseReaders {
+        Readers* readers;
+        ~CloseReaders() {
+            for (const auto& entry : *readers) close(entry.second);
+        }
+    } close_readers{&readers};
+    lay_out(work, run.files, &readers);
     write_file(scratch.path / "stdin", run.input);
     write_file(scratch.path / "stdout", "");
     write_file(scratch.path / "stderr", "");
@@ -284,6 +317,9 @@ Outcome run_program_once(const Run& run) {
         for (int n = 0; n < 3; ++n)
             if (fds[n] < 0 && !(n == 2 && run.err == Stream::Shared)) close(n);
         if (chdir(work.c_str()) != 0) child_failed(r, "chdir");
+        // A session of its own, without a controlling terminal: no run may
+        // reach the terminal the tests were started from (/dev/tty).
+        if (setsid() < 0) child_failed(r, "setsid");
         if (drop_to_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0))
             child_failed(r, "dropping to an ordinary user");
         signal(SIGPIPE, SIG_DFL);
@@ -383,7 +419,8 @@ Outcome run_program_once(const Run& run) {
     else if (run.out == Stream::File && run.out_to.empty())
         outcome.out = read_file(scratch.path / "stdout");
     if (run.err == Stream::File && run.err_to.empty()) outcome.err = read_file(scratch.path / "stderr");
-    outcome.left = look_at(work);
+    std::map<std::string, std::string> received = drain(&readers);
+    outcome.left = look_at(work, received);
     // Only the work folder and the files the harness made may be there: a
     // file written outside the work folder shows up as an extra entry.
     for (const auto& entry : fs::directory_iterator(scratch.path))

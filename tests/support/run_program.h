@@ -12,9 +12,11 @@
 // "<dir>", "<fifo>", "<link:TARGET>", and "<size:N>" for a file of more
 // than LARGEST_HELD bytes, which the harness does not read. In a folder to
 // lay out, "<ro>" before a file's bytes makes the file read-only, "<wo>"
-// makes it write-only, "<mode:NNNN>" gives it that mode (in octal), and
-// "<hardlink:NAME>" is a hard link to the entry
-// NAME; "<zeros:N>" before a file's bytes puts N zero bytes first, as a
+// makes it write-only, "<mode:NNN>" gives it the octal mode NNN, and
+// "<hardlink:NAME>" is a hard link to the entry NAME; "<fifo:read>" is a
+// FIFO that the harness holds open for reading during the run, without
+// ever waiting on it, and shows afterwards as "<fifo>" and the bytes that
+// were written into it; "<zeros:N>" before a file's bytes puts N zero bytes first, as a
 // hole that takes no room on disk, and "<repeat:N>" makes the file of N
 // copies of its bytes.
 using Folder = std::map<std::string, std::string>;
