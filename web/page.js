@@ -423,6 +423,8 @@ let decodeTicket = 0;
 
 async function decodeFile(file, note = '') {
   const ticket = ++decodeTicket;
+  // Busy from the choice on: the look at the text comes first.
+  document.body.dataset.state = 'busy';
   $('decode-chosen').textContent = `${file.name}: ${sizeText(file.size)}${note}`;
   $('decode-ask').hidden = true;
   const warning = $('decode-warning');

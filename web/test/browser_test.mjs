@@ -113,6 +113,7 @@ async function decodeInPage(page, path, { drop = false } = {}) {
   if (state === 'decoded') {
     result.name = await page.inputValue('#decode-name');
     const saved = await download(page, '#decode-save');
+    result.savedName = saved.name;
     result.bytes = readFileSync(saved.path);
     result.size = await page.textContent('#decode-size');
   } else {
@@ -143,16 +144,22 @@ const utf8 = (bytes) => new TextDecoder().decode(bytes);
 // it (by its own name, not a path).
 const said = (native, path) => utf8(Buffer.concat([native.stdout, native.stderr])).replaceAll(path.toUpperCase(), path.split('/').pop().toUpperCase()).trimEnd();
 
+// What Chromium makes of a name, for the names of these tests: "?" and
+// the other characters it can't save as "_", dots at the ends dropped.
+const savedAs = (name) => name.replace(/^\.+|\.+$/g, '').replace(/["*/:<>?\\|\x00-\x1f\x7f]/g, '_').replace(/^[\s~]|[\s~]$/g, '_');
+
 function sameAsQuelp(inPage, path, label) {
   const native = decodeNatively(path);
   assert.equal(inPage.message, said(native, path), `${label}: the same messages`);
   assert.equal(inPage.state, native.status === 0 ? 'decoded' : 'error', `${label}: the same outcome`);
   if (native.status === 0) {
     // The page offers the name as quelp's message shows it, invisible
-    // characters as "?", in the case the name line gives it.
+    // characters as "?", in the case the name line gives it, and as the
+    // browser saves it: the "?" and what else it replaces as "_".
     const shown = /^Converting .* into (.*)$/m.exec(utf8(native.stdout))[1];
-    assert.equal(inPage.name.replace(/[a-z]/g, (c) => c.toUpperCase()), shown, `${label}: the name as quelp shows it`);
-    if (!shown.includes('?')) assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
+    assert.equal(inPage.name, inPage.savedName, `${label}: the name shown is the name saved`);
+    assert.equal(inPage.name.replace(/[a-z]/g, (c) => c.toUpperCase()), savedAs(shown), `${label}: the name as quelp shows it`);
+    if (savedAs(shown) === shown && !shown.includes('?')) assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
     assert.ok(inPage.bytes.equals(native.bytes), `${label}: the same bytes`);
   }
 }
@@ -216,7 +223,9 @@ const cases = {
     const chooser = await chosen;
     await chooser.setFiles(join(EXAMPLES, 'quelp.txt'));
     assert.equal(await settled(phone), 'decoded');
+    // Past the choice of saving straight to a file, where the browser has it.
     await phone.keyboard.press('Tab');
+    if (await phone.evaluate(() => document.activeElement.id) === 'decode-direct') await phone.keyboard.press('Tab');
     assert.equal(await phone.evaluate(() => document.activeElement.id), 'decode-name');
     await phone.keyboard.press('Tab');
     const [taken] = await Promise.all([phone.waitForEvent('download'), phone.keyboard.press('Enter')]);
