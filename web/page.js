@@ -65,7 +65,10 @@ function kindOf(head) {
   // LZH: "-lh5-" and the like at offset 2; ARC: 0x1A and a method byte.
   if (head.length > 6 && head[2] === 0x2d && head[3] === 0x6c && head[6] === 0x2d) return { kind: 'an LZH archive' };
   if (head.length > 2 && head[0] === 0x1a && head[1] >= 1 && head[1] <= 0x1f) return { kind: 'an ARC archive' };
-  if (head.length > 0 && head.every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a)) return { kind: 'text', text: true };
+  // A decoded file may end in the one or two zero bytes of the last group.
+  let end = head.length;
+  while (end > 0 && end > head.length - 2 && head[end - 1] === 0) end -= 1;
+  if (end > 0 && head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a)) return { kind: 'text', text: true };
   return { kind: 'not a kind this page knows' };
 }
 
@@ -168,7 +171,7 @@ function received(message) {
     const percent = Math.floor(bar.value * 100);
     $('busy-percent').textContent = `${percent}%`;
     // A few steps are spoken, not every change.
-    if (job && percent >= job.spoken + 25) {
+    if (job && !$('busy').hidden && percent >= job.spoken + 25) {
       job.spoken = percent - (percent % 25);
       announce(`${job.label}: ${job.spoken}%`);
     }
@@ -316,7 +319,9 @@ function showResult(kind, message, saveTo = null) {
     $(`${kind}-saving`).hidden = Boolean(saveTo);
     if (!saveTo) {
       offered[kind] = { url: URL.createObjectURL(message.output) };
-      $(kind === 'decode' ? 'decode-name' : 'encode-save-name').value = message.outputName;
+      const field = $(kind === 'decode' ? 'decode-name' : 'encode-save-name');
+      field.value = message.outputName;
+      delete field.dataset.checked;
       showSavedName(kind);
     }
     if (kind === 'decode') showPreview(message, saveTo);
@@ -337,7 +342,7 @@ async function showPreview(message, saveTo) {
   const shown = $('decode-text');
   shown.hidden = message.outputSize === 0;
   if (text) {
-    shown.textContent = textOf(head).split(/\r?\n/).slice(0, 12).join('\n');
+    shown.textContent = textOf(head).replace(/\0+$/, '').split(/\r?\n/).slice(0, 12).join('\n');
     $('decode-kind').textContent += ' Its first lines:';
   } else {
     shown.textContent = hexOf(head);
@@ -363,7 +368,10 @@ async function showPreview(message, saveTo) {
 function showSavedName(kind) {
   const field = $(kind === 'decode' ? 'decode-name' : 'encode-save-name');
   const note = $(kind === 'decode' ? 'decode-name-note' : 'encode-save-name-note');
+  // Checked already: the note on it stays.
+  if (field.value === field.dataset.checked) return;
   const saved = savedName(field.value);
+  field.dataset.checked = saved === null ? '' : saved;
   note.classList.toggle('error', saved === null);
   if (saved === null) {
     note.textContent = 'Type a name to save the file under.';
