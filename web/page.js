@@ -285,7 +285,7 @@ function showResult(kind, message, saveTo = null) {
   } else {
     said = (message.stdout + message.stderr).trimEnd();
     failed = message.status !== 0;
-    if (!failed && message.writeError) {
+    if (message.writeError) {
       said += `\nThe file could not be written: ${message.writeError}.`;
       failed = true;
     }
@@ -408,11 +408,15 @@ for (const kind of ['decode', 'encode']) {
 async function runToFile(kind) {
   const last = lastJob[kind];
   if (!last) return;
-  const suggested = kind === 'decode' ? await nameLineOf(last.message.file) : last.message.outputName;
+  // Busy while the browser asks; as before if the user declines.
+  const state = document.body.dataset.state;
+  document.body.dataset.state = 'busy';
   let saveTo;
   try {
+    const suggested = kind === 'decode' ? await nameLineOf(last.message.file) : last.message.outputName;
     saveTo = await window.showSaveFilePicker({ suggestedName: suggested || undefined });
   } catch {
+    document.body.dataset.state = state;
     return; // declined: what the page showed stays
   }
   startJob(kind, { ...last.message, saveTo }, last.label);

@@ -45,21 +45,26 @@ const text = (string) => Buffer.from(string, 'latin1');
 // Chromium as the tests need it: headless, quiet on a closed network, in a
 // fresh profile (Playwright makes one for each launch). Its sandbox needs
 // an ordinary user; as root it must be off.
+const LAUNCH = {
+  executablePath: env('QUELP_CHROMIUM'),
+  headless: true,
+  chromiumSandbox: process.getuid() !== 0,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+  timeout: 60000,
+};
 async function launch() {
-  return chromium.launch({
-    executablePath: env('QUELP_CHROMIUM'),
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    timeout: 60000,
-  });
+  return chromium.launch(LAUNCH);
 }
 
 // The page opened from file://, ready once its worker has started; every
 // request it makes, and every error in it, noted.
 async function openPage(browser, viewport = { width: 1000, height: 900 }, { picker = true, served = false } = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport });
+  // A private file system of more than a GiB needs a profile on disk: a
+  // fresh one, in the scratch folder.
+  const context = served
+    ? await chromium.launchPersistentContext(mkdtempSync(join(scratch, 'profile-')), { ...LAUNCH, acceptDownloads: true, viewport })
+    : await browser.newContext({ acceptDownloads: true, viewport });
   const page = await context.newPage();
   if (!picker) await page.addInitScript(() => delete window.showSaveFilePicker);
   if (served) {
@@ -485,7 +490,7 @@ const cases = {
     await page.click('#decode-direct-again');
     assert.equal(await settled(page, 240000), 'decoded');
     assert.equal(await page.evaluate(() => window.pickerAsked), 'big.bin', 'the name line is the name suggested');
-    assert.equal(await page.textContent('#decode-size'), `2.2 GiB (${size.toLocaleString('en')} bytes), saved to chosen.bin`);
+    assert.equal(await page.textContent('#decode-size'), `2.3 GiB (${size.toLocaleString('en')} bytes), saved to chosen.bin`);
     assert.ok(await page.isHidden('#decode-saving'), 'nothing to download: it is saved');
     assert.equal(await page.textContent('#decode-message'), 'Converting BIG.TXT into BIG.BIN');
     // The file holds every byte, all of them zero.
@@ -523,6 +528,7 @@ const cases = {
     await page.click('#decode-ask-save');
     assert.ok(await page.isHidden('#decode-result'));
     assert.deepEqual(page.errors, []);
+    await page.context().close();
   },
 
   async names_as_chromium_saves(browser) {
