@@ -806,8 +806,11 @@ const cases = {
     assert.equal(await settled(page, 120000), 'encoded');
     const shown = await page.evaluate(() => window.shown);
     assert.ok(shown.length >= 4, `progress was shown: ${shown.length}`);
+    // The worker keeps what it read last: the encoder's first bytes may be
+    // those the planner read last, taken from the file once for both.
+    const kept = 32 << 20;
     for (const [value, read] of shown) {
-      assert.ok(value <= read / (2 * size) + 0.01, `the bar shows ${value} of the job with ${read} of ${2 * size} bytes read`);
+      assert.ok(value <= (read + kept) / (2 * size), `the bar shows ${value} of the job with ${read} of ${2 * size} bytes read`);
     }
     assert.ok(shown.some(([value]) => value > 0.75), 'the bar goes on to the end');
     assert.ok(shown.every(([value], i) => i === 0 || value >= shown[i - 1][0]), 'the bar never goes back');
