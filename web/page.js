@@ -130,7 +130,7 @@ function lookAt(bytes) {
     }
     start = stop + 1;
   }
-  return { lines, odd, first };
+  return { lines, odd, first, ended: end < bytes.length ? end : -1, names: line };
 }
 
 // The worker, made anew after a cancelled run: a busy worker can only be
@@ -337,15 +337,23 @@ async function showPreview(message, saveTo) {
   const head = message.head;
   const { kind, image, text } = kindOf(head);
   $('decode-preview').hidden = false;
-  $('decode-kind').textContent = message.outputSize === 0 ? 'It is empty.' : `It looks like ${kind}.`;
+  if (message.outputSize === 0) {
+    $('decode-kind').textContent = 'It is empty: the text stood for no bytes at all.';
+    $('decode-image').hidden = true;
+    $('decode-text').hidden = true;
+    return;
+  }
+  $('decode-kind').textContent = `It looks like ${kind}.`;
   $('decode-image').hidden = true;
   const shown = $('decode-text');
   shown.hidden = message.outputSize === 0;
+  shown.classList.remove('hex');
   if (text) {
     shown.textContent = textOf(head).replace(/\0+$/, '').split(/\r?\n/).slice(0, 12).join('\n');
     $('decode-kind').textContent += ' Its first lines:';
   } else {
     shown.textContent = hexOf(head);
+    shown.classList.add('hex');
     $('decode-kind').textContent += ` Its first ${Math.min(head.length, 256)} bytes:`;
   }
   if (!image) return;
@@ -443,15 +451,30 @@ async function decodeFile(file, note = '') {
   warning.hidden = true;
   let looked = null;
   try {
-    looked = lookAt(new Uint8Array(await file.slice(0, LOOKED_AT).arrayBuffer()));
+    let bytes = new Uint8Array(await file.slice(0, LOOKED_AT).arrayBuffer());
+    // The line the look stops in is not looked at: only its start is here.
+    if (file.size > LOOKED_AT) bytes = bytes.subarray(0, bytes.lastIndexOf(0x0a) + 1);
+    looked = lookAt(bytes);
   } catch {
     // The run says so.
   }
   if (ticket !== decodeTicket) return;
+  if (looked && looked.lines === 0 && file.size > 0) {
+    // A name line and nothing after it: often a binary file, its 0x1A byte
+    // (which ends DOS text) early on.
+    const why = looked.ended >= 0 && looked.ended < Math.min(file.size, LOOKED_AT) - 1
+      ? `: the byte 0x1A at offset ${looked.ended.toLocaleString('en')}, which ends DOS text, comes before any`
+      : ' after its first line';
+    warning.textContent = `This doesn't look like an encoded file: it has no data lines${why}. ` +
+      'It is decoded all the same, as quelp does, to an empty file.';
+    warning.hidden = false;
+  }
   if (looked && looked.odd > 0) {
     const part = file.size > LOOKED_AT ? ` (in its first ${sizeText(LOOKED_AT)})` : '';
+    const one = looked.odd === 1;
     warning.textContent = `This doesn't look like an encoded file: ${looked.odd.toLocaleString('en')} of its ` +
-      `${looked.lines.toLocaleString('en')} data lines${part} hold characters other than 0 to o and ~, or have a ` +
+      `${looked.lines.toLocaleString('en')} data ${looked.lines === 1 ? 'line' : 'lines'}${part} ` +
+      `${one ? 'holds' : 'hold'} characters other than 0 to o and ~, or ${one ? 'has' : 'have'} a ` +
       `length no encoder makes; the first is line ${looked.first.toLocaleString('en')}. It is decoded all the same, ` +
       'as quelp does: look at what comes out before you use it.';
     warning.hidden = false;
