@@ -759,6 +759,13 @@ const cases = {
     await decodeInPage(page, program);
     assert.match(await page.textContent('#decode-warning'), /^This doesn't look like an encoded file: \d+ of its \d+ data lines .* the first is line 2\./);
     await screenshot(page, 'warned');
+    // An image chosen to decode: its 0x1A byte ends the text at once.
+    const image = fixture('wrong.png', png);
+    const wrong = await decodeInPage(page, image);
+    assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: it has no data lines: " +
+      'the byte 0x1A at offset 6, which ends DOS text, comes before any. It is decoded all the same, as quelp does, to an empty file.');
+    assert.equal(await page.textContent('#decode-kind'), 'It is empty: the text stood for no bytes at all.');
+    sameAsQuelp(wrong, image, 'an image chosen to decode');
 
     // Exact length or nothing, as quelp-encode --exact gives it.
     for (const [name, bytes] of [['five.bin', Buffer.from('hello')], ['six.bin', Buffer.from('hello!')]]) {
