@@ -313,7 +313,8 @@ function showResult(kind, message, saveTo = null) {
     explainLine.hidden = false;
   }
   document.body.dataset.state = message.cancelled ? 'cancelled' : failed ? 'error' : kind === 'decode' ? 'decoded' : 'encoded';
-  let spoken = [said, sentence].filter(Boolean).join(' ');
+  const warning = kind === 'decode' && !$('decode-warning').hidden ? $('decode-warning').textContent : '';
+  let spoken = [warning, said, sentence].filter(Boolean).join(' ');
   if (!failed && !message.cancelled && message.outputName !== null && message.outputName !== undefined) {
     $(`${kind}-size`).textContent = sizeText(message.outputSize) + (saveTo ? `, saved to ${saveTo.name}` : '');
     $(`${kind}-saving`).hidden = Boolean(saveTo);
