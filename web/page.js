@@ -98,39 +98,44 @@ function hexOf(head) {
 // "0" to "o" and "~", or are not whole tokens of at most 98 characters.
 const LOOKED_AT = 4 << 20;
 function lookAt(bytes) {
-  let line = 0;
+  const isGroup = (c) => c >= 0x30 && c <= 0x6f;
+  const end = bytes.indexOf(0x1a) < 0 ? bytes.length : bytes.indexOf(0x1a);
+  let line = 1;
   let lines = 0;
   let odd = 0;
   let first = 0;
-  let start = 0;
-  const end = bytes.indexOf(0x1a) < 0 ? bytes.length : bytes.indexOf(0x1a);
-  while (start < end) {
-    let stop = bytes.indexOf(0x0a, start);
-    if (stop < 0 || stop > end) stop = end;
+  let at = bytes.indexOf(0x0a);
+  if (at < 0 || at > end) at = end;
+  // Each data line, its CR bytes left out: its length, whether it is whole
+  // tokens so far, and the token it is in (`need` characters to come).
+  while (at < end) {
+    at += 1;
     line += 1;
-    if (line > 1) {
-      const text = bytes.subarray(start, stop).filter((b) => b !== 0x0d);
-      if (text.length > 0) {
-        lines += 1;
-        let good = text.length <= 98;
-        for (let p = 0; good && p < text.length;) {
-          const width = text[p] === 0x7e ? 2 : 4;
-          if (p + width > text.length) good = false;
-          for (let i = text[p] === 0x7e ? 1 : 0; good && i < width; i += 1) {
-            const c = text[p + i];
-            if (!((c >= 0x30 && c <= 0x6f) || (c === 0x7e && width === 2))) good = false;
-          }
-          p += width;
-        }
-        if (!good) {
-          odd += 1;
-          if (!first) first = line;
-        }
+    let length = 0;
+    let good = true;
+    let need = 0;
+    let run = false;
+    for (; at < end && bytes[at] !== 0x0a; at += 1) {
+      const c = bytes[at];
+      if (c === 0x0d) continue;
+      length += 1;
+      if (need === 0) {
+        run = c === 0x7e;
+        need = run ? 1 : 3;
+        if (!run && !isGroup(c)) good = false;
+      } else {
+        need -= 1;
+        if (!isGroup(c) && !(run && c === 0x7e)) good = false;
       }
     }
-    start = stop + 1;
+    if (length === 0) continue;
+    lines += 1;
+    if (!good || need !== 0 || length > 98) {
+      odd += 1;
+      if (!first) first = line;
+    }
   }
-  return { lines, odd, first, ended: end < bytes.length ? end : -1, names: line };
+  return { lines, odd, first, ended: end < bytes.length ? end : -1 };
 }
 
 // The worker, made anew after a cancelled run: a busy worker can only be
