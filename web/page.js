@@ -69,7 +69,7 @@ function kindOf(head) {
   let end = head.length;
   while (end > 0 && end > head.length - 2 && head[end - 1] === 0) end -= 1;
   if (end > 0 && head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a)) return { kind: 'text', text: true };
-  return { kind: 'not a kind this page knows' };
+  return { kind: null };
 }
 
 // Code page 437's characters from 0x80 up, for text from DOS.
@@ -349,7 +349,7 @@ async function showPreview(message, saveTo) {
     $('decode-text').hidden = true;
     return;
   }
-  $('decode-kind').textContent = `It looks like ${kind}.`;
+  $('decode-kind').textContent = kind ? `It looks like ${kind}.` : 'Its first bytes are of no kind of file this page knows.';
   $('decode-image').hidden = true;
   const shown = $('decode-text');
   shown.hidden = message.outputSize === 0;

@@ -716,7 +716,7 @@ const cases = {
       ['an ARC archive', 'files.arc', Buffer.concat([Buffer.from([0x1a, 0x08]), noise(3, 300)])],
       ['an LZH archive', 'files.lzh', Buffer.concat([Buffer.from([0x30, 0x00]), Buffer.from('-lh5-'), noise(4, 300)])],
       ['an ARJ archive', 'files.arj', Buffer.concat([Buffer.from([0x60, 0xea]), noise(5, 300)])],
-      ['not a kind this page knows', 'data.bin', Buffer.concat([Buffer.from([0x01, 0x02]), noise(6, 300)])],
+      ['unknown', 'data.bin', Buffer.concat([Buffer.from([0x01, 0x02]), noise(6, 300)])],
     ];
     for (const [kind, name, bytes, width] of cases) {
       const path = fixture(name, bytes);
@@ -730,7 +730,8 @@ const cases = {
         assert.equal(await page.evaluate(() => document.getElementById('decode-image').naturalWidth), width, kind);
         assert.match(await page.textContent('#decode-kind'), new RegExp(`^It looks like ${kind.replace(/[()]/g, '\\$&')}, ${width} × \\d+:$`));
       } else {
-        assert.equal(await page.textContent('#decode-kind'), `It looks like ${kind}. Its first 256 bytes:`);
+        const looks = kind === 'unknown' ? 'Its first bytes are of no kind of file this page knows.' : `It looks like ${kind}.`;
+        assert.equal(await page.textContent('#decode-kind'), `${looks} Its first 256 bytes:`);
         const hex = await page.textContent('#decode-text');
         assert.equal(hex.split('\n').length, 16, `${kind}: 16 rows of 16`);
         assert.ok(hex.startsWith(`0000  ${Array.from(bytes.subarray(0, 16), (b) => b.toString(16).padStart(2, '0')).join(' ')}`), kind);
