@@ -518,6 +518,19 @@ const cases = {
     const bytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())));
     assert.ok(Buffer.from(bytes).equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
     await page.waitForSelector('#decode-image:not([hidden])');
+    // The encoder's text, written to a file the same way (as the offer
+    // after a text too big for a download does), is quelp-encode's.
+    const payload = fixture('payload.bin', Buffer.concat([readFileSync(join(EXAMPLES, 'quelp.bmp')), Buffer.from('!')]));
+    await page.setInputFiles('#encode-file', payload);
+    await page.click('#encode-start');
+    assert.equal(await settled(page), 'encoded');
+    await page.evaluate(() => runToFile('encode'));
+    assert.equal(await settled(page), 'encoded');
+    assert.equal(await page.evaluate(() => window.pickerAsked), 'payload.bin.txt');
+    const encodedBytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())));
+    const native = spawnSync(QUELP_ENCODE, ['--', 'payload.bin'], { cwd: payload.slice(0, payload.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+    assert.ok(Buffer.from(encodedBytes).equals(native.stdout), 'the text written to the file is quelp-encode\'s');
+    assert.equal(await page.textContent('#encode-message'), utf8(native.stderr).trimEnd());
     // Declined: nothing runs, nothing changes.
     await page.evaluate(() => {
       window.showSaveFilePicker = async () => {
