@@ -234,6 +234,9 @@ function endBusy() {
 function cancel(reason = 'Cancelled.') {
   if (!job) return;
   const kind = job.kind;
+  // The browser writes to a file of its own beside the one chosen, and
+  // puts it in place only when the run ends well.
+  if (job.saveTo) reason = `${reason} Nothing was written to ${job.saveTo.name}.`;
   const hadFocus = $('busy').contains(document.activeElement);
   endBusy();
   job = null;

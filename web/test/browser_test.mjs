@@ -518,6 +518,15 @@ const cases = {
     const bytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())));
     assert.ok(Buffer.from(bytes).equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
     await page.waitForSelector('#decode-image:not([hidden])');
+    // Cancelled: the chosen file gets nothing of the run.
+    await page.setInputFiles('#decode-file', big);
+    await page.click('#decode-ask-save');
+    await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+    await page.click('#busy-cancel');
+    assert.equal(await settled(page), 'cancelled');
+    assert.equal(await page.textContent('#decode-message'), 'Cancelled. Nothing was written to chosen.bin.');
+    await page.waitForSelector('body[data-ready=yes]');
+    await page.uncheck('#decode-direct');
     // The encoder's text, written to a file the same way (as the offer
     // after a text too big for a download does), is quelp-encode's.
     const payload = fixture('payload.bin', Buffer.concat([readFileSync(join(EXAMPLES, 'quelp.bmp')), Buffer.from('!')]));
@@ -537,6 +546,7 @@ const cases = {
         throw new DOMException('The user aborted a request.', 'AbortError');
       };
     });
+    await page.check('#decode-direct');
     await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
     await page.click('#decode-ask-save');
     assert.ok(await page.isHidden('#decode-result'));
