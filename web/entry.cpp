@@ -17,7 +17,7 @@ namespace {
 
 // The arguments of the run. A run ends by unwinding, past any destructor,
 // so they are kept from one run to the next rather than made anew.
-std::string program, input, name, width_option, lf_option = "--lf", output, end = "--";
+std::string program, input, name, width_option, lf_option = "--lf", exact_option = "--exact", output, end = "--";
 
 }  // namespace
 
@@ -32,28 +32,40 @@ EMSCRIPTEN_KEEPALIVE void web_decode(const char* input_name) {
     run_quelp(2, argv);
 }
 
-// quelp-encode --name=NAME --width=WIDTH [--lf] --output=OUTPUT -- INPUT
+// quelp-encode --name=NAME --width=WIDTH [--lf] [--exact] --output=OUTPUT -- INPUT
 EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_line, const char* output_name,
-                                     unsigned width, int lf) {
+                                     unsigned width, int lf, int exact) {
     browser_choose_input(input_name);
     program = "quelp-encode";
     name = std::string("--name=") + name_line;
     width_option = "--width=" + std::to_string(width);
     output = std::string("--output=") + output_name;
     input = input_name;
-    char* argv[] = {program.data(), name.data(), width_option.data(), output.data(), end.data(), input.data(),
-                    nullptr,        nullptr};
-    if (lf) {
-        argv[6] = argv[5];
-        argv[5] = argv[4];
-        argv[4] = lf_option.data();
-    }
-    run_quelp_encode(lf ? 7 : 6, argv);
+    char* argv[9];
+    int argc = 0;
+    argv[argc++] = program.data();
+    argv[argc++] = name.data();
+    argv[argc++] = width_option.data();
+    if (lf) argv[argc++] = lf_option.data();
+    if (exact) argv[argc++] = exact_option.data();
+    argv[argc++] = output.data();
+    argv[argc++] = end.data();
+    argv[argc++] = input.data();
+    argv[argc] = nullptr;
+    run_quelp_encode(argc, argv);
 }
 // What quelp-encode says of a name line, for the page to show while it is
 // typed: the run itself (web_encode) checks it again and has the last word.
 EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) {
     name_line_text(name_line);
     process_exit(0);
+}
+
+// The address of a call, for the worker to find it in the module's table:
+// a run that writes to a file goes through WebAssembly.promising, which
+// takes the module's own function (its exports' names are minified).
+EMSCRIPTEN_KEEPALIVE void* web_call_address(int which) {
+    if (which == 0) return reinterpret_cast<void*>(&web_decode);
+    return reinterpret_cast<void*>(&web_encode);
 }
 }

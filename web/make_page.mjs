@@ -25,6 +25,8 @@ const csp = [
   "default-src 'none'",
   `script-src ${hash(`\n${script}\n`)} 'wasm-unsafe-eval'`,
   `style-src ${hash(`\n${style}\n`)}`,
+  // The preview of a decoded image, from the download's own Blob.
+  'img-src blob:',
   'worker-src blob:',
   "base-uri 'none'",
   "form-action 'none'",

@@ -36,6 +36,108 @@ function sizeText(bytes) {
   return unit === 0 ? exact : `${value.toFixed(1)} ${units[unit]} (${exact})`;
 }
 
+// The name a download is saved under: what Chromium makes of the name it
+// is given. Dots at either end go, separators, control and format
+// characters and those no file system takes become "_", as do blanks and
+// "~" at either end. A name with nothing left is null: the browser would
+// save it under a made-up name.
+const REPLACED = /["*/:<>?\\|\p{Cc}\p{Cf}\uFFFE\uFFFF]/u;
+const NOT_AT_ENDS = /[\p{White_Space}~]/u;
+function savedName(name) {
+  const characters = [...name.replace(/^\.+|\.+$/g, '')];
+  if (characters.length === 0) return null;
+  return characters.map((c, i) => (REPLACED.test(c) || ((i === 0 || i === characters.length - 1) && NOT_AT_ENDS.test(c)) ? '_' : c)).join('');
+}
+
+// The kinds of file told by their first bytes, for the preview.
+const KINDS = [
+  [[0x4d, 0x5a], 'a DOS or Windows program (MZ)'],
+  [[0x50, 0x4b, 0x03, 0x04], 'a ZIP archive'],
+  [[0x60, 0xea], 'an ARJ archive'],
+  [[0x47, 0x49, 0x46, 0x38], 'a GIF image', true],
+  [[0x42, 0x4d], 'a BMP image', true],
+  [[0x89, 0x50, 0x4e, 0x47], 'a PNG image', true],
+  [[0xff, 0xd8, 0xff], 'a JPEG image', true],
+  [[0x00, 0x00, 0x01, 0x00], 'an icon (ICO)', true],
+];
+function kindOf(head) {
+  for (const [magic, kind, image] of KINDS) if (magic.every((byte, i) => head[i] === byte)) return { kind, image };
+  // LZH: "-lh5-" and the like at offset 2; ARC: 0x1A and a method byte.
+  if (head.length > 6 && head[2] === 0x2d && head[3] === 0x6c && head[6] === 0x2d) return { kind: 'an LZH archive' };
+  if (head.length > 2 && head[0] === 0x1a && head[1] >= 1 && head[1] <= 0x1f) return { kind: 'an ARC archive' };
+  // A decoded file may end in the one or two zero bytes of the last group.
+  let end = head.length;
+  while (end > 0 && end > head.length - 2 && head[end - 1] === 0) end -= 1;
+  if (end > 0 && head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a)) return { kind: 'text', text: true };
+  return { kind: null };
+}
+
+// Code page 437's characters from 0x80 up, for text from DOS.
+const CP437 = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+function textOf(head) {
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(head);
+  } catch {
+    return Array.from(head, (b) => (b < 0x80 ? String.fromCharCode(b) : CP437[b - 0x80])).join('');
+  }
+}
+
+function hexOf(head) {
+  const lines = [];
+  for (let at = 0; at < Math.min(head.length, 256); at += 16) {
+    const row = head.subarray(at, at + 16);
+    const hex = Array.from(row, (b) => b.toString(16).padStart(2, '0')).join(' ');
+    const shown = Array.from(row, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : '.')).join('');
+    lines.push(`${at.toString(16).padStart(4, '0')}  ${hex.padEnd(47)}  ${shown}`);
+  }
+  return lines.join('\n');
+}
+
+// What the text looks like before it is decoded: the data lines (every
+// line after the first, up to a 0x1A byte) that hold characters other than
+// "0" to "o" and "~", or are not whole tokens of at most 98 characters.
+const LOOKED_AT = 4 << 20;
+function lookAt(bytes) {
+  const isGroup = (c) => c >= 0x30 && c <= 0x6f;
+  const end = bytes.indexOf(0x1a) < 0 ? bytes.length : bytes.indexOf(0x1a);
+  let line = 1;
+  let lines = 0;
+  let odd = 0;
+  let first = 0;
+  let at = bytes.indexOf(0x0a);
+  if (at < 0 || at > end) at = end;
+  // Each data line, its CR bytes left out: its length, whether it is whole
+  // tokens so far, and the token it is in (`need` characters to come).
+  while (at < end) {
+    at += 1;
+    line += 1;
+    let length = 0;
+    let good = true;
+    let need = 0;
+    let run = false;
+    for (; at < end && bytes[at] !== 0x0a; at += 1) {
+      const c = bytes[at];
+      if (c === 0x0d) continue;
+      length += 1;
+      if (need === 0) {
+        run = c === 0x7e;
+        need = run ? 1 : 3;
+        if (!run && !isGroup(c)) good = false;
+      } else {
+        need -= 1;
+        if (!isGroup(c) && !(run && c === 0x7e)) good = false;
+      }
+    }
+    if (length === 0) continue;
+    lines += 1;
+    if (!good || need !== 0 || length > 98) {
+      odd += 1;
+      if (!first) first = line;
+    }
+  }
+  return { lines, odd, first, ended: end < bytes.length ? end : -1 };
+}
+
 // The worker, made anew after a cancelled run: a busy worker can only be
 // stopped by ending it.
 let worker = null;
@@ -55,6 +157,15 @@ function startWorker() {
   };
 }
 
+// One result at a time is spoken, once, from a region that is always on
+// the page (a region shown with its text already in it is often not read).
+function announce(text) {
+  $('announce').textContent = '';
+  setTimeout(() => {
+    $('announce').textContent = text;
+  }, 50);
+}
+
 function received(message) {
   if (message.type === 'ready') {
     moduleMemory = message.memory;
@@ -62,11 +173,23 @@ function received(message) {
   } else if (message.type === 'progress') {
     const bar = $('busy-progress');
     bar.value = Math.min(message.done / Math.max(message.total, 1), 1);
-    if (job) $('busy-label').textContent = `${job.label}: ${Math.floor(bar.value * 100)}%`;
+    const percent = Math.floor(bar.value * 100);
+    $('busy-percent').textContent = `${percent}%`;
+    // A few steps are spoken, not every change.
+    if (job && !$('busy').hidden && percent >= job.spoken + 25) {
+      job.spoken = percent - (percent % 25);
+      announce(`${job.label}: ${job.spoken}%`);
+    }
   } else if (message.type === 'checked') {
     showNameNote(message);
   } else if (message.type === 'failed') {
     failed(message.reason);
+  } else if (message.type === 'too-big') {
+    moduleMemory = message.memory;
+    // The worker let go of what it gathered; a fresh one starts clean.
+    worker.terminate();
+    startWorker();
+    finishJob(message);
   } else if (message.type === 'done') {
     moduleMemory = message.memory;
     lastRunMilliseconds = message.milliseconds;
@@ -74,15 +197,18 @@ function received(message) {
   }
 }
 
+// The last job of each kind, to run again straight to a file.
+const lastJob = { decode: null, encode: null };
+
 function startJob(kind, message, label) {
   if (job) cancel('Cancelled: the page works on one file at a time, and another was started.');
-  job = { kind, label };
+  job = { kind, label, spoken: 0, saveTo: message.saveTo || null };
+  lastJob[kind] = { message: { ...message, saveTo: null }, label };
   $('busy-label').textContent = label;
+  $('busy-percent').textContent = '';
   // What was shown for the file before is not this one's result, and the
   // browser's room for Blobs is not kept for it.
-  $(`${kind}-result`).hidden = true;
-  if (offered[kind]) URL.revokeObjectURL(offered[kind]);
-  offered[kind] = null;
+  clearResult(kind);
   // The progress shows under the file it is about.
   $(`${kind}-chosen`).after($('busy'));
   $('busy-progress').removeAttribute('value');
@@ -94,6 +220,12 @@ function startJob(kind, message, label) {
   worker.postMessage(message);
 }
 
+function clearResult(kind) {
+  $(`${kind}-result`).hidden = true;
+  if (offered[kind]) URL.revokeObjectURL(offered[kind].url);
+  offered[kind] = null;
+}
+
 function endBusy() {
   if (job) clearTimeout(job.showTimer);
   $('busy').hidden = true;
@@ -102,6 +234,9 @@ function endBusy() {
 function cancel(reason = 'Cancelled.') {
   if (!job) return;
   const kind = job.kind;
+  // The browser writes to a file of its own beside the one chosen, and
+  // puts it in place only when the run ends well.
+  if (job.saveTo) reason = `${reason} Nothing was written to ${job.saveTo.name}.`;
   const hadFocus = $('busy').contains(document.activeElement);
   endBusy();
   job = null;
@@ -122,26 +257,27 @@ function failed(reason) {
 
 function finishJob(message) {
   if (!job) return;
-  const kind = job.kind;
+  const { kind, saveTo } = job;
   endBusy();
   job = null;
-  showResult(kind, message);
+  showResult(kind, message, saveTo);
   // The name line's note waits while a run is on.
   if (toEncode) checkName();
 }
 
-// The object URL of each side's current download.
+// Each side's current download: its object URL and Blob.
 const offered = { decode: null, encode: null };
+const canSaveToFile = typeof window.showSaveFilePicker === 'function' && typeof WebAssembly.promising === 'function';
 
-function showResult(kind, message) {
+function showResult(kind, message, saveTo = null) {
   const result = $(`${kind}-result`);
   const offer = $(`${kind}-offer`);
   const explainLine = $(`${kind}-explain`);
-  if (offered[kind]) URL.revokeObjectURL(offered[kind]);
-  offered[kind] = null;
+  clearResult(kind);
   result.hidden = false;
   offer.hidden = true;
   explainLine.hidden = true;
+  $(`${kind}-direct-again`).hidden = true;
   let said;
   let failed;
   if (message.cancelled) {
@@ -150,48 +286,222 @@ function showResult(kind, message) {
   } else if (message.type === 'failed') {
     said = `The page could not run quelp: ${message.reason}.`;
     failed = true;
+  } else if (message.type === 'too-big') {
+    said = `Stopped: the ${kind === 'decode' ? 'decoded file' : 'text'} is larger than ${sizeText(message.most)}, ` +
+      'more than this browser can hold for a download. Nothing was saved.';
+    failed = true;
   } else {
     said = (message.stdout + message.stderr).trimEnd();
     failed = message.status !== 0;
+    if (message.writeError) {
+      said += `\nThe file could not be written: ${message.writeError}.`;
+      failed = true;
+    }
   }
   $(`${kind}-message`).textContent = said;
   result.classList.toggle('error', failed);
   let sentence = failed ? explain(said) : '';
+  if (message.type === 'too-big') {
+    sentence = canSaveToFile
+      ? 'This browser can write it straight to a file as it is made, of any size: choose where below.'
+      : 'Chrome, Edge and other Chromium browsers can save a file of any size: open this page in one of them.';
+    $(`${kind}-direct-again`).hidden = !canSaveToFile;
+  }
   // quelp-encode says nothing when the text decodes back to the very bytes.
   if (!failed && !message.cancelled && kind === 'encode' && said === '') {
     sentence = 'The text decodes back to exactly this file.';
+  }
+  if (!failed && !message.cancelled && kind === 'encode' && /zero bytes? added/.test(said)) {
+    sentence = 'The decoded file will be this file with those zero bytes at its end: most programs and ' +
+      'files (programs, archives, images) ignore them; a file whose exact length matters may not. ' +
+      'Check "Exact length or nothing" to get no text rather than that.';
   }
   if (sentence) {
     explainLine.textContent = sentence;
     explainLine.hidden = false;
   }
   document.body.dataset.state = message.cancelled ? 'cancelled' : failed ? 'error' : kind === 'decode' ? 'decoded' : 'encoded';
-  if (failed || message.cancelled || !message.output) return;
-  offered[kind] = URL.createObjectURL(message.output);
-  const link = $(`${kind}-save`);
-  link.href = offered[kind];
-  const nameField = $(kind === 'decode' ? 'decode-name' : 'encode-save-name');
-  nameField.value = message.outputName;
-  link.download = nameField.value;
-  $(`${kind}-size`).textContent = sizeText(message.outputSize);
-  offer.hidden = false;
+  const warning = kind === 'decode' && !$('decode-warning').hidden ? $('decode-warning').textContent : '';
+  let spoken = [warning, said, sentence].filter(Boolean).join(' ');
+  if (!failed && !message.cancelled && message.outputName !== null && message.outputName !== undefined) {
+    $(`${kind}-size`).textContent = sizeText(message.outputSize) + (saveTo ? `, saved to ${saveTo.name}` : '');
+    $(`${kind}-saving`).hidden = Boolean(saveTo);
+    if (!saveTo) {
+      offered[kind] = { url: URL.createObjectURL(message.output) };
+      const field = $(kind === 'decode' ? 'decode-name' : 'encode-save-name');
+      field.value = message.outputName;
+      delete field.dataset.checked;
+      showSavedName(kind);
+    }
+    if (kind === 'decode') showPreview(message, saveTo);
+    offer.hidden = false;
+    spoken += ` ${offer.querySelector('p').textContent}`;
+  }
+  announce(spoken);
 }
 
-for (const [field, link] of [['decode-name', 'decode-save'], ['encode-save-name', 'encode-save']]) {
-  $(field).addEventListener('input', () => {
-    $(link).download = $(field).value;
-  });
-}
-// A link with no download ready must not lead anywhere.
-for (const link of ['decode-save', 'encode-save']) {
-  $(link).addEventListener('click', (event) => {
-    if (!$(link).href.startsWith('blob:')) event.preventDefault();
-  });
+// The preview of what was decoded: an image the browser can show, the
+// first lines of a text, or the first bytes in hexadecimal.
+async function showPreview(message, saveTo) {
+  const head = message.head;
+  const { kind, image, text } = kindOf(head);
+  $('decode-preview').hidden = false;
+  if (message.outputSize === 0) {
+    $('decode-kind').textContent = 'It is empty: the text stood for no bytes at all.';
+    $('decode-image').hidden = true;
+    $('decode-text').hidden = true;
+    return;
+  }
+  $('decode-kind').textContent = kind ? `It looks like ${kind}.` : 'Its first bytes are of no kind of file this page knows.';
+  $('decode-image').hidden = true;
+  const shown = $('decode-text');
+  shown.hidden = message.outputSize === 0;
+  shown.classList.remove('hex');
+  if (text) {
+    shown.textContent = textOf(head).replace(/\0+$/, '').split(/\r?\n/).slice(0, 12).join('\n');
+    $('decode-kind').textContent += ' Its first lines:';
+  } else {
+    shown.textContent = hexOf(head);
+    shown.classList.add('hex');
+    $('decode-kind').textContent += ` Its first ${Math.min(head.length, 256)} bytes:`;
+  }
+  if (!image) return;
+  const picture = $('decode-image');
+  const url = saveTo ? URL.createObjectURL(await saveTo.getFile()) : offered.decode && offered.decode.url;
+  if (!url) return;
+  picture.onload = () => {
+    picture.hidden = false;
+    shown.hidden = true;
+    // A small image, an icon say, is shown larger, its pixels kept sharp.
+    const scale = Math.max(1, Math.floor(96 / Math.max(picture.naturalWidth, picture.naturalHeight, 1)));
+    picture.style.width = `${picture.naturalWidth * scale}px`;
+    $('decode-kind').textContent = `It looks like ${kind}, ${picture.naturalWidth} × ${picture.naturalHeight}:`;
+    picture.alt = `The decoded image, ${picture.naturalWidth} by ${picture.naturalHeight} pixels`;
+  };
+  picture.src = url;
 }
 
-function decodeFile(file) {
-  $('decode-chosen').textContent = `${file.name}: ${sizeText(file.size)}`;
-  startJob('decode', { type: 'decode', file }, `Decoding ${file.name}`);
+// The name shown is the name saved: the note says what the browser changes.
+function showSavedName(kind) {
+  const field = $(kind === 'decode' ? 'decode-name' : 'encode-save-name');
+  const note = $(kind === 'decode' ? 'decode-name-note' : 'encode-save-name-note');
+  // Checked already: the note on it stays.
+  if (field.value === field.dataset.checked) return;
+  const saved = savedName(field.value);
+  field.dataset.checked = saved === null ? '' : saved;
+  note.classList.toggle('error', saved === null);
+  if (saved === null) {
+    note.textContent = 'Type a name to save the file under.';
+  } else if (saved !== field.value) {
+    field.value = saved;
+    note.textContent = 'Characters that browsers don\'t save in a name (such as ? * : " < > | / \\, or a blank or ~ at either end) are now "_", and dots at either end are gone: this is the name the file is saved under.';
+  } else {
+    note.textContent = '';
+  }
+}
+
+for (const kind of ['decode', 'encode']) {
+  const field = $(kind === 'decode' ? 'decode-name' : 'encode-save-name');
+  field.addEventListener('change', () => showSavedName(kind));
+  // Enter in the name, or Enter or Space on the button, saves.
+  $(`${kind}-offer`).addEventListener('submit', (event) => {
+    event.preventDefault();
+    if (!offered[kind]) return;
+    showSavedName(kind);
+    if (savedName(field.value) === null) {
+      field.focus();
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = offered[kind].url;
+    link.download = field.value;
+    link.click();
+  });
+  $(`${kind}-direct-again`).addEventListener('click', () => runToFile(kind));
+}
+
+// Asks where to save, then runs the last job again, written to that file
+// as it is made.
+async function runToFile(kind) {
+  const last = lastJob[kind];
+  if (!last) return;
+  // Busy while the browser asks; as before if the user declines.
+  const state = document.body.dataset.state;
+  document.body.dataset.state = 'busy';
+  let saveTo;
+  try {
+    const suggested = kind === 'decode' ? await nameLineOf(last.message.file) : last.message.outputName;
+    saveTo = await window.showSaveFilePicker({ suggestedName: suggested || undefined });
+  } catch {
+    document.body.dataset.state = state;
+    return; // declined: what the page showed stays
+  }
+  startJob(kind, { ...last.message, saveTo }, last.label);
+}
+
+// The name line of an encoded file, as the name to suggest when asking
+// where to save.
+async function nameLineOf(file) {
+  const bytes = new Uint8Array(await file.slice(0, 400).arrayBuffer());
+  let end = bytes.findIndex((b) => b === 0x0a || b === 0x0d || b === 0x1a || b === 0);
+  if (end < 0) end = bytes.length;
+  return savedName(new TextDecoder().decode(bytes.subarray(0, end)).replace(/^.*[\\/]/, '')) || '';
+}
+
+let decodeTicket = 0;
+
+async function decodeFile(file, note = '') {
+  const ticket = ++decodeTicket;
+  // Busy from the choice on: the look at the text comes first.
+  document.body.dataset.state = 'busy';
+  $('decode-chosen').textContent = `${file.name}: ${sizeText(file.size)}${note}`;
+  $('decode-ask').hidden = true;
+  const warning = $('decode-warning');
+  warning.hidden = true;
+  let looked = null;
+  try {
+    let bytes = new Uint8Array(await file.slice(0, LOOKED_AT).arrayBuffer());
+    // The line the look stops in is not looked at: only its start is here.
+    if (file.size > LOOKED_AT) bytes = bytes.subarray(0, bytes.lastIndexOf(0x0a) + 1);
+    looked = lookAt(bytes);
+  } catch {
+    // The run says so.
+  }
+  if (ticket !== decodeTicket) return;
+  if (looked && looked.lines === 0 && file.size > 0) {
+    // A name line and nothing after it: often a binary file, its 0x1A byte
+    // (which ends DOS text) early on.
+    const why = looked.ended >= 0 && looked.ended < Math.min(file.size, LOOKED_AT) - 1
+      ? `: the byte 0x1A at offset ${looked.ended.toLocaleString('en')}, which ends DOS text, comes before any`
+      : ' after its first line';
+    warning.textContent = `This doesn't look like an encoded file: it has no data lines${why}. ` +
+      'It is decoded all the same, as quelp does, to an empty file.';
+    warning.hidden = false;
+  }
+  if (looked && looked.odd > 0) {
+    const part = file.size > LOOKED_AT ? ` (in its first ${sizeText(LOOKED_AT)})` : '';
+    const one = looked.odd === 1;
+    warning.textContent = `This doesn't look like an encoded file: ${looked.odd.toLocaleString('en')} of its ` +
+      `${looked.lines.toLocaleString('en')} data ${looked.lines === 1 ? 'line' : 'lines'}${part} ` +
+      `${one ? 'holds' : 'hold'} characters other than 0 to o and ~, or ${one ? 'has' : 'have'} a ` +
+      `length no encoder makes; the first is line ${looked.first.toLocaleString('en')}. It is decoded all the same, ` +
+      'as quelp does: look at what comes out before you use it.';
+    warning.hidden = false;
+  }
+  const message = { type: 'decode', file };
+  const label = `Decoding ${file.name}`;
+  if (canSaveToFile && $('decode-direct').checked) {
+    // The browser asks where to save only when the user asks it to.
+    lastJob.decode = { message, label };
+    clearResult('decode');
+    $('decode-ask').hidden = false;
+    $('decode-ask-save').onclick = async () => {
+      $('decode-ask').hidden = true;
+      await runToFile('decode');
+    };
+    return;
+  }
+  startJob('decode', message, label);
 }
 
 $('decode-file').addEventListener('change', () => {
@@ -201,8 +511,10 @@ $('decode-file').addEventListener('change', () => {
   $('decode-file').value = '';
   if (file) decodeFile(file);
 });
+if (canSaveToFile) $('decode-direct-line').hidden = false;
 
-// Dropping a file on a section works like choosing it there.
+// Dropping a file on a section works like choosing it there. One file at
+// a time is taken: the page says so when more were dropped.
 for (const kind of ['decode', 'encode']) {
   const section = $(kind);
   section.addEventListener('dragover', (event) => {
@@ -213,10 +525,14 @@ for (const kind of ['decode', 'encode']) {
   section.addEventListener('drop', (event) => {
     event.preventDefault();
     section.classList.remove('drop');
-    const file = event.dataTransfer.files[0];
+    const files = event.dataTransfer.files;
+    const file = files[0];
     if (!file) return;
-    if (kind === 'decode') decodeFile(file);
-    else chooseToEncode(file);
+    const note = files.length > 1
+      ? ` (the first of the ${files.length} files dropped: the page takes one file at a time; drop or choose the others one by one)`
+      : '';
+    if (kind === 'decode') decodeFile(file, note);
+    else chooseToEncode(file, note);
   });
 }
 // A file dropped beside the sections is not opened by the browser in place
@@ -226,16 +542,17 @@ window.addEventListener('drop', (event) => event.preventDefault());
 
 let toEncode = null;
 
-function chooseToEncode(file) {
+function chooseToEncode(file, note = '') {
   // A run on the file chosen before would show its result as this one's.
   if (job && job.kind === 'encode') cancel();
   toEncode = file;
   // The size is taken now, as the file is then: a file changed or removed
   // after it was chosen can't be read, rather than reading as empty.
-  $('encode-chosen').textContent = `${file.name}: ${sizeText(file.size)}`;
+  $('encode-chosen').textContent = `${file.name}: ${sizeText(file.size)}${note}`;
   $('encode-name').value = file.name;
   $('encode-start').disabled = false;
   $('encode-title').textContent = 'Encode';
+  clearResult('encode');
   checkName();
 }
 
@@ -258,11 +575,17 @@ function showNameNote(message) {
 }
 
 $('encode-name').addEventListener('input', checkName);
+// A result made with other choices is not this one's: it goes.
+for (const id of ['encode-name', 'encode-width', 'encode-crlf', 'encode-lf', 'encode-exact']) {
+  $(id).addEventListener('input', () => {
+    if (!job || job.kind !== 'encode') clearResult('encode');
+  });
+}
 
-// The text's name: the input's own, its extension replaced by .txt.
+// The text's name: the input's own with ".txt" added, never the input's
+// own name (see the page's words beside it).
 function textName(name) {
-  const dot = name.lastIndexOf('.');
-  return `${dot > 0 ? name.slice(0, dot) : name}.txt`;
+  return `${name}.txt`;
 }
 
 $('encode-form').addEventListener('submit', (event) => {
@@ -281,6 +604,7 @@ $('encode-form').addEventListener('submit', (event) => {
     outputName: textName(toEncode.name),
     width,
     lf: $('encode-lf').checked,
+    exact: $('encode-exact').checked,
   }, `Encoding ${toEncode.name}`);
 });
 

@@ -27,6 +27,11 @@ void quelp_host_empty();
 // Takes `size` bytes for the standard output (1), standard error (2) or the
 // output (BROWSER_OUTPUT). Returns 0 if they can't be kept.
 int quelp_host_write(int file, const void* bytes, std::size_t size);
+// Whether the output goes to a file on disk, and is then sent with
+// quelp_host_write_waiting: the module waits, suspended, while each piece
+// is written.
+int quelp_host_output_waits();
+int quelp_host_write_waiting(int file, const void* bytes, std::size_t size);
 // Ends the run with `status`; does not return.
 void quelp_host_exit(int status);
 }
@@ -38,6 +43,7 @@ namespace {
 constexpr std::size_t PIECE = 64 * 1024;
 
 const char* input_name;
+bool output_waits;
 struct {
     long long position;  // in the file, of the end of what was read ahead
     std::size_t next, end;
@@ -50,7 +56,9 @@ struct {
 } gathered;
 
 bool send_gathered() {
-    bool kept = gathered.count == 0 || quelp_host_write(BROWSER_OUTPUT, gathered.bytes, gathered.count) != 0;
+    if (gathered.count == 0) return true;
+    bool kept = (output_waits ? quelp_host_write_waiting(BROWSER_OUTPUT, gathered.bytes, gathered.count)
+                              : quelp_host_write(BROWSER_OUTPUT, gathered.bytes, gathered.count)) != 0;
     gathered.count = 0;
     return kept;
 }
@@ -83,6 +91,7 @@ bool file_exists(const char*) { return false; }
 FileHandle file_open_write(const char* name, Links) {
     if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return NO_FILE;
     gathered.count = 0;
+    output_waits = quelp_host_output_waits() != 0;
     std::string shown;
     for (const char* c = name; *c != '\0';) {
         char bytes[SHOWN_CHAR_MAX];

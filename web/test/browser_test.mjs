@@ -45,22 +45,41 @@ const text = (string) => Buffer.from(string, 'latin1');
 // Chromium as the tests need it: headless, quiet on a closed network, in a
 // fresh profile (Playwright makes one for each launch). Its sandbox needs
 // an ordinary user; as root it must be off.
+const LAUNCH = {
+  executablePath: env('QUELP_CHROMIUM'),
+  headless: true,
+  chromiumSandbox: process.getuid() !== 0,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+  timeout: 60000,
+};
 async function launch() {
-  return chromium.launch({
-    executablePath: env('QUELP_CHROMIUM'),
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    timeout: 60000,
-  });
+  return chromium.launch(LAUNCH);
 }
 
 // The page opened from file://, ready once its worker has started; every
 // request it makes, and every error in it, noted.
-async function openPage(browser, viewport = { width: 1000, height: 900 }) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport });
+async function openPage(browser, viewport = { width: 1000, height: 900 }, { picker = true, served = false } = {}) {
+  // A private file system of more than a GiB needs a profile on disk: a
+  // fresh one, in the scratch folder.
+  const context = served
+    ? await chromium.launchPersistentContext(mkdtempSync(join(scratch, 'profile-')), { ...LAUNCH, acceptDownloads: true, viewport })
+    : await browser.newContext({ acceptDownloads: true, viewport });
   const page = await context.newPage();
+  if (!picker) await page.addInitScript(() => delete window.showSaveFilePicker);
+  if (served) {
+    // The page as from a web server, at an origin of its own that has a
+    // private file system; the save picker answers with a file there.
+    await page.route('https://quelp.test/**', (route) => route.fulfill({ contentType: 'text/html', body: readFileSync(env('QUELP_PAGE')) }));
+    await page.addInitScript(() => {
+      window.showSaveFilePicker = async ({ suggestedName }) => {
+        window.pickerAsked = suggestedName;
+        const folder = await navigator.storage.getDirectory();
+        window.pickedFile = await folder.getFileHandle('chosen.bin', { create: true });
+        return window.pickedFile;
+      };
+    });
+  }
   page.requests = [];
   page.errors = [];
   context.on('request', (request) => page.requests.push(request.url()));
@@ -69,9 +88,58 @@ async function openPage(browser, viewport = { width: 1000, height: 900 }) {
     if (message.type() === 'error') page.errors.push(message.text());
   });
   page.on('worker', (worker) => worker.on('console', (message) => page.errors.push(`worker: ${message.text()}`)));
-  await page.goto(PAGE);
+  await page.goto(served ? 'https://quelp.test/quelp.html' : PAGE);
   await page.waitForSelector('body[data-ready=yes]', { timeout: 20000 });
   return page;
+}
+
+// Run in the page: every element showing text, or holding text to edit,
+// whose contrast with what lies behind it is under 4.5:1 (WCAG AA), each
+// as its text, its ratio and its colours.
+function contrastFailures() {
+  const parse = (colour) => {
+    const [r, g, b, a = 1] = colour.match(/[\d.]+/g).map(Number);
+    return { r, g, b, a };
+  };
+  const over = (top, bottom) => ({
+    r: top.r * top.a + bottom.r * (1 - top.a),
+    g: top.g * top.a + bottom.g * (1 - top.a),
+    b: top.b * top.a + bottom.b * (1 - top.a),
+    a: 1,
+  });
+  const behind = (element) => {
+    const layers = [];
+    for (let at = element; at; at = at.parentElement) {
+      const colour = parse(getComputedStyle(at).backgroundColor);
+      if (colour.a > 0) layers.push(colour);
+      if (colour.a === 1) break;
+    }
+    // Below every layer, the canvas: the page's root sets it.
+    return layers.reverse().reduce((bottom, top) => over(top, bottom), { r: 255, g: 255, b: 255, a: 1 });
+  };
+  const luminance = ({ r, g, b }) => {
+    const channel = (value) => {
+      const c = value / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    };
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+  };
+  const failures = [];
+  for (const element of document.body.querySelectorAll('*')) {
+    const ownText = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== '');
+    const editable = element.matches('input[type=text], input[type=number]') && element.value !== '';
+    if (!ownText && !editable) continue;
+    if (element.closest('[hidden], script, style, .spoken') || element.getClientRects().length === 0) continue;
+    const style = getComputedStyle(element);
+    let opacity = 1;
+    for (let at = element; at; at = at.parentElement) opacity *= Number(getComputedStyle(at).opacity);
+    const back = behind(element);
+    const fore = over({ ...parse(style.color), a: parse(style.color).a * opacity }, back);
+    const [light, dark] = [luminance(fore), luminance(back)].sort((x, y) => y - x);
+    const ratio = (light + 0.05) / (dark + 0.05);
+    if (ratio < 4.5) failures.push(`${(element.value || element.textContent).trim().slice(0, 40)}: ${ratio.toFixed(2)} (${style.color} on ${JSON.stringify(back)})`);
+  }
+  return failures;
 }
 
 async function screenshot(page, name) {
@@ -113,6 +181,7 @@ async function decodeInPage(page, path, { drop = false } = {}) {
   if (state === 'decoded') {
     result.name = await page.inputValue('#decode-name');
     const saved = await download(page, '#decode-save');
+    result.savedName = saved.name;
     result.bytes = readFileSync(saved.path);
     result.size = await page.textContent('#decode-size');
   } else {
@@ -143,16 +212,22 @@ const utf8 = (bytes) => new TextDecoder().decode(bytes);
 // it (by its own name, not a path).
 const said = (native, path) => utf8(Buffer.concat([native.stdout, native.stderr])).replaceAll(path.toUpperCase(), path.split('/').pop().toUpperCase()).trimEnd();
 
+// What Chromium makes of a name, for the names of these tests: "?" and
+// the other characters it can't save as "_", dots at the ends dropped.
+const savedAs = (name) => name.replace(/^\.+|\.+$/g, '').replace(/["*/:<>?\\|\x00-\x1f\x7f]/g, '_').replace(/^[\s~]|[\s~]$/g, '_');
+
 function sameAsQuelp(inPage, path, label) {
   const native = decodeNatively(path);
   assert.equal(inPage.message, said(native, path), `${label}: the same messages`);
   assert.equal(inPage.state, native.status === 0 ? 'decoded' : 'error', `${label}: the same outcome`);
   if (native.status === 0) {
     // The page offers the name as quelp's message shows it, invisible
-    // characters as "?", in the case the name line gives it.
+    // characters as "?", in the case the name line gives it, and as the
+    // browser saves it: the "?" and what else it replaces as "_".
     const shown = /^Converting .* into (.*)$/m.exec(utf8(native.stdout))[1];
-    assert.equal(inPage.name.replace(/[a-z]/g, (c) => c.toUpperCase()), shown, `${label}: the name as quelp shows it`);
-    if (!shown.includes('?')) assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
+    assert.equal(inPage.name, inPage.savedName, `${label}: the name shown is the name saved`);
+    assert.equal(inPage.name.replace(/[a-z]/g, (c) => c.toUpperCase()), savedAs(shown), `${label}: the name as quelp shows it`);
+    if (savedAs(shown) === shown && !shown.includes('?')) assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
     assert.ok(inPage.bytes.equals(native.bytes), `${label}: the same bytes`);
   }
 }
@@ -216,7 +291,9 @@ const cases = {
     const chooser = await chosen;
     await chooser.setFiles(join(EXAMPLES, 'quelp.txt'));
     assert.equal(await settled(phone), 'decoded');
+    // Past the choice of saving straight to a file, where the browser has it.
     await phone.keyboard.press('Tab');
+    if (await phone.evaluate(() => document.activeElement.id) === 'decode-direct') await phone.keyboard.press('Tab');
     assert.equal(await phone.evaluate(() => document.activeElement.id), 'decode-name');
     await phone.keyboard.press('Tab');
     const [taken] = await Promise.all([phone.waitForEvent('download'), phone.keyboard.press('Enter')]);
@@ -378,6 +455,446 @@ const cases = {
     };
     assert.equal(native.bytes.length, pairs * pairBytes);
     assert.equal(await digest(saved.path), createHash('sha256').update(native.bytes).digest('hex'));
+    assert.deepEqual(page.errors, []);
+  },
+
+  async saves_past_2_gib(browser) {
+    // A name line, then lines of 49 "~~": 3,822 zero bytes from each, 2.25
+    // GiB in all from 59 MiB of text.
+    const lines = Math.ceil((2.25 * 2 ** 30) / 3822);
+    const size = lines * 3822;
+    const big = fixture('big.txt', Buffer.concat([text('big.bin\r\n'), Buffer.alloc(lines * 100, `${'~~'.repeat(49)}\r\n`, 'latin1')]));
+
+    // Where the browser can't write to a file: stopped, plainly, with
+    // nothing offered, as soon as the output passes what a download holds.
+    const plain = await openPage(browser, undefined, { picker: false });
+    const before = await plain.evaluate(() => window.quelpModuleMemory());
+    await plain.setInputFiles('#decode-file', big);
+    assert.equal(await settled(plain, 240000), 'error');
+    assert.match(await plain.textContent('#decode-message'), /^Stopped: the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/);
+    assert.match(await plain.textContent('#decode-explain'), /Chromium/);
+    assert.ok(await plain.isHidden('#decode-offer'), 'no download is offered');
+    assert.ok(await plain.isHidden('#decode-direct-again'));
+    await plain.waitForSelector('body[data-ready=yes]');
+    assert.equal(await plain.evaluate(() => window.quelpModuleMemory()), before);
+    assert.deepEqual(plain.errors, []);
+    await plain.close();
+
+    // Where it can: the same stop, then the run again, written straight to
+    // the file chosen. The test's file is in the origin's private file
+    // system, which the real picker's files share their writer with.
+    const page = await openPage(browser, undefined, { served: true });
+    await page.setInputFiles('#decode-file', big);
+    assert.equal(await settled(page, 240000), 'error');
+    assert.ok(await page.isVisible('#decode-direct-again'));
+    await page.click('#decode-direct-again');
+    assert.equal(await settled(page, 240000), 'decoded');
+    assert.equal(await page.evaluate(() => window.pickerAsked), 'big.bin', 'the name line is the name suggested');
+    assert.equal(await page.textContent('#decode-size'), `2.3 GiB (${size.toLocaleString('en')} bytes), saved to chosen.bin`);
+    assert.ok(await page.isHidden('#decode-saving'), 'nothing to download: it is saved');
+    assert.equal(await page.textContent('#decode-message'), 'Converting BIG.TXT into BIG.BIN');
+    // The file holds every byte, all of them zero.
+    const written = await page.evaluate(async () => {
+      const file = await window.pickedFile.getFile();
+      let count = 0;
+      let nonzero = 0;
+      for (const reader = file.stream().getReader(); ;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        count += value.length;
+        if (value.some((byte) => byte !== 0)) nonzero += 1;
+      }
+      return { size: file.size, count, nonzero };
+    });
+    assert.deepEqual(written, { size, count: size, nonzero: 0 });
+
+    // Asked for before the run: the example, straight to a file, byte for
+    // byte, its image previewed from the file.
+    await page.check('#decode-direct');
+    await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
+    await page.click('#decode-ask-save');
+    assert.equal(await settled(page), 'decoded');
+    assert.equal(await page.evaluate(() => window.pickerAsked), 'quelp.bmp');
+    const bytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())));
+    assert.ok(Buffer.from(bytes).equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
+    await page.waitForSelector('#decode-image:not([hidden])');
+    // Cancelled: the chosen file gets nothing of the run.
+    await page.setInputFiles('#decode-file', big);
+    await page.click('#decode-ask-save');
+    await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+    await page.click('#busy-cancel');
+    assert.equal(await settled(page), 'cancelled');
+    assert.equal(await page.textContent('#decode-message'), 'Cancelled. Nothing was written to chosen.bin.');
+    await page.waitForSelector('body[data-ready=yes]');
+    await page.uncheck('#decode-direct');
+    // The encoder's text, written to a file the same way (as the offer
+    // after a text too big for a download does), is quelp-encode's.
+    const payload = fixture('payload.bin', Buffer.concat([readFileSync(join(EXAMPLES, 'quelp.bmp')), Buffer.from('!')]));
+    await page.setInputFiles('#encode-file', payload);
+    await page.click('#encode-start');
+    assert.equal(await settled(page), 'encoded');
+    await page.evaluate(() => runToFile('encode'));
+    assert.equal(await settled(page), 'encoded');
+    assert.equal(await page.evaluate(() => window.pickerAsked), 'payload.bin.txt');
+    const encodedBytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())));
+    const native = spawnSync(QUELP_ENCODE, ['--', 'payload.bin'], { cwd: payload.slice(0, payload.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+    assert.ok(Buffer.from(encodedBytes).equals(native.stdout), 'the text written to the file is quelp-encode\'s');
+    assert.equal(await page.textContent('#encode-message'), utf8(native.stderr).trimEnd());
+    // Declined: nothing runs, nothing changes.
+    await page.evaluate(() => {
+      window.showSaveFilePicker = async () => {
+        throw new DOMException('The user aborted a request.', 'AbortError');
+      };
+    });
+    await page.check('#decode-direct');
+    await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
+    await page.click('#decode-ask-save');
+    assert.ok(await page.isHidden('#decode-result'));
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  },
+
+  async names_as_chromium_saves(browser) {
+    // Name lines that Chromium saves under another name, and some it keeps.
+    const names = ['evil?txt.exe', '  two words .bin ', 'a?b<c>:d"e|f*g~h.bin', '~tilde~', '.hidden', 'x.bin.',
+      ' . ', 'tab\there.bin', 'café.bin', 'zero\u200bwidth.bin', 'plain.bin', 'a..b', 'x~y.bin'];
+    for (const name of names) {
+      const page = await openPage(browser);
+      const path = fixture('named.txt', Buffer.concat([Buffer.from(`${name}\r\n`, 'utf8'), text('B6TQ\r\n')]));
+      const result = await decodeInPage(page, path);
+      assert.equal(result.state, 'decoded', name);
+      assert.equal(result.name, result.savedName, `${JSON.stringify(name)}: the name shown is the name saved`);
+      const note = await page.textContent('#decode-name-note');
+      const kept = name === 'plain.bin' || name === 'a..b' || name === 'x~y.bin' || name === 'café.bin';
+      assert.equal(note === '', kept, `${JSON.stringify(name)}: a note where the name changed`);
+      // A name typed in is saved as shown, once it is left.
+      await page.fill('#decode-name', 'my:file?.bin');
+      await page.press('#decode-name', 'Tab');
+      assert.equal(await page.inputValue('#decode-name'), 'my_file_.bin');
+      const typed = await download(page, '#decode-save');
+      assert.equal(typed.name, 'my_file_.bin');
+      await page.close();
+    }
+    // An empty name, or one of dots, is refused: no download.
+    const page = await openPage(browser);
+    await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
+    let downloads = 0;
+    page.on('download', () => {
+      downloads += 1;
+    });
+    for (const refused of ['', '...']) {
+      await page.fill('#decode-name', refused);
+      await page.click('#decode-save');
+      assert.equal(await page.textContent('#decode-name-note'), 'Type a name to save the file under.');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'decode-name');
+    }
+    // A download that was made would have been seen by the time a new one is.
+    await page.fill('#decode-name', 'after.bmp');
+    assert.equal((await download(page, '#decode-save')).name, 'after.bmp');
+    assert.equal(downloads, 1, 'only the named file was downloaded');
+
+    // The text is offered under a name of its own, never the input's.
+    for (const [input, offered] of [['hello.bin', 'hello.bin.txt'], ['notes.txt', 'notes.txt.txt'], ['NOTES.ENC', 'NOTES.ENC.txt']]) {
+      await page.setInputFiles('#encode-file', fixture(input, Buffer.from('hello')));
+      await page.click('#encode-start');
+      assert.equal(await settled(page), 'encoded');
+      assert.equal(await page.inputValue('#encode-save-name'), offered);
+      assert.equal((await download(page, '#encode-save')).name, offered);
+    }
+    assert.match(await page.textContent('#encode-why-name'), /can't replace/);
+    assert.deepEqual(page.errors, []);
+  },
+
+  async works_by_keyboard_and_screen_reader(browser) {
+    const page = await openPage(browser);
+    // Each result is spoken once, from a region that is always there.
+    await page.evaluate(() => {
+      window.spoken = [];
+      new MutationObserver(() => {
+        const said = document.getElementById('announce').textContent;
+        if (said) window.spoken.push(said);
+      }).observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
+    });
+    assert.equal(await page.getAttribute('#announce', 'role'), 'status');
+    await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
+    await page.waitForFunction(() => window.spoken.length > 0);
+    assert.deepEqual(await page.evaluate(() => window.spoken), ['Converting QUELP.TXT into QUELP.BMP Decoded: 822 bytes']);
+    // The chosen file's line describes its picker.
+    const described = await page.evaluate(() => document.getElementById('decode-file').getAttribute('aria-describedby').split(' ')
+      .map((id) => document.getElementById(id).textContent).join(' '));
+    assert.match(described, /^quelp\.txt: 327 bytes /);
+    // Space and Enter on the download button, and Enter in the name, save.
+    for (const [where, key] of [['#decode-save', 'Space'], ['#decode-save', 'Enter'], ['#decode-name', 'Enter']]) {
+      await page.focus(where);
+      const [taken] = await Promise.all([page.waitForEvent('download'), page.keyboard.press(key)]);
+      assert.equal(taken.suggestedFilename(), 'quelp.bmp', `${key} on ${where}`);
+    }
+    // Space on a check box, and the encode button by Enter.
+    await page.setInputFiles('#encode-file', fixture('keys.bin', Buffer.from('abc')));
+    await page.focus('#encode-exact');
+    await page.keyboard.press('Space');
+    assert.ok(await page.isChecked('#encode-exact'));
+    await page.focus('#encode-start');
+    await page.keyboard.press('Enter');
+    assert.equal(await settled(page), 'encoded');
+    await page.focus('#encode-save');
+    const [text1] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Space')]);
+    assert.equal(text1.suggestedFilename(), 'keys.bin.txt');
+    // Editing the name line takes the old result away.
+    await page.focus('#encode-name');
+    await page.keyboard.type('X');
+    assert.ok(await page.isHidden('#encode-result'), 'the result made with the old name line is gone');
+
+    // A long run: a progress bar with its value, and a few spoken steps.
+    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((256 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    await page.evaluate(() => {
+      window.spoken = [];
+    });
+    await page.setInputFiles('#decode-file', long);
+    const bar = page.getByRole('progressbar', { name: 'Decoding long.txt' });
+    await bar.waitFor({ timeout: 20000 });
+    await page.waitForFunction(() => Number(document.getElementById('busy-progress').value) > 0);
+    assert.ok(await page.evaluate(() => !document.getElementById('busy').closest('[aria-live]')), 'the changing numbers are not read out');
+    assert.equal(await settled(page, 120000), 'decoded');
+    const steps = await page.evaluate(() => window.spoken);
+    assert.ok(steps.length <= 4, `a few spoken steps: ${JSON.stringify(steps)}`);
+    assert.match(steps.at(-1), /^Converting LONG\.TXT into LONG\.BIN Decoded: 0 bytes$/);
+    assert.ok(steps.slice(0, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)), JSON.stringify(steps));
+
+    // Several files dropped: the first is taken, and the page says so.
+    const dataTransfer = await page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      for (const name of ['one.txt', 'two.txt', 'three.txt']) transfer.items.add(new File([`${name}.bin\r\nB6TQ\r\n`], name));
+      return transfer;
+    });
+    await page.dispatchEvent('#decode', 'drop', { dataTransfer });
+    assert.equal(await settled(page), 'decoded');
+    assert.equal(await page.textContent('#decode-message'), 'Converting ONE.TXT into ONE.TXT.BIN');
+    assert.match(await page.textContent('#decode-chosen'), /^one\.txt: 19 bytes \(the first of the 3 files dropped: the page takes one file at a time/);
+    await page.dispatchEvent('#encode', 'drop', { dataTransfer });
+    assert.match(await page.textContent('#encode-chosen'), /^one\.txt: 19 bytes \(the first of the 3 files dropped/);
+    assert.deepEqual(page.errors, []);
+  },
+
+  async reads_well_in_both_schemes(browser) {
+    for (const colorScheme of ['light', 'dark']) {
+      const page = await openPage(browser);
+      await page.emulateMedia({ colorScheme });
+      // Every kind of text on screen at once: a result, an error, a
+      // warning, notes, hints, a disabled button.
+      await decodeInPage(page, fixture('odd.txt', text('odd?.bin\r\nB6T!\r\n')));
+      await page.setInputFiles('#encode-file', fixture('a-long-name.data', Buffer.from('abcd')));
+      await page.click('#encode-start');
+      await settled(page);
+      await page.waitForFunction(() => document.getElementById('encode-name-note').textContent !== '');
+      const failing = await page.evaluate(contrastFailures);
+      assert.deepEqual(failing, [], `${colorScheme}: every text has 4.5:1`);
+      await page.fill('#encode-width', '2');
+      await page.click('#encode-start');
+      await page.evaluate(() => {
+        document.getElementById('encode-start').disabled = true;
+      });
+      assert.deepEqual(await page.evaluate(contrastFailures), [], `${colorScheme}: the error and a disabled button too`);
+      await screenshot(page, `contrast-${colorScheme}`);
+      await page.close();
+    }
+  },
+
+  async previews_and_warns(browser) {
+    const page = await openPage(browser);
+    // Images made by the browser itself, and the example's BMP.
+    const made = await page.evaluate(async () => {
+      const canvas = new OffscreenCanvas(24, 16);
+      const context = canvas.getContext('2d');
+      context.fillStyle = '#c33';
+      context.fillRect(0, 0, 24, 16);
+      context.fillStyle = '#33c';
+      context.fillRect(4, 4, 8, 8);
+      const bytes = async (type) => Array.from(new Uint8Array(await (await canvas.convertToBlob({ type })).arrayBuffer()));
+      return { png: await bytes('image/png'), jpeg: await bytes('image/jpeg') };
+    });
+    const png = Buffer.from(made.png);
+    // An icon holding a PNG: its header, one entry, the image.
+    const icoHeader = Buffer.alloc(22);
+    icoHeader.writeUInt16LE(1, 2);
+    icoHeader.writeUInt16LE(1, 4);
+    icoHeader.writeUInt8(24, 6);
+    icoHeader.writeUInt8(16, 7);
+    icoHeader.writeUInt16LE(1, 10);
+    icoHeader.writeUInt16LE(32, 12);
+    icoHeader.writeUInt32LE(png.length, 14);
+    icoHeader.writeUInt32LE(22, 18);
+    // A GIF of one pixel: the header, a screen, a colour table, an image.
+    const gif = Buffer.from('474946383961010001008000000000ffffff2c00000000010001000002024401003b', 'hex');
+    const noise = (seed, length) => Buffer.from(Array.from({ length }, (_, i) => (i * 73 + seed * 29 + (i >> 3)) & 0xff));
+    const cases = [
+      ['a BMP image', 'pic.bmp', readFileSync(join(EXAMPLES, 'quelp.bmp')), 16],
+      ['a GIF image', 'pic.gif', gif, 1],
+      ['a PNG image', 'pic.png', png, 24],
+      ['a JPEG image', 'pic.jpg', Buffer.from(made.jpeg), 24],
+      ['an icon (ICO)', 'pic.ico', Buffer.concat([icoHeader, png]), 24],
+      ['a DOS or Windows program (MZ)', 'prog.exe', Buffer.concat([Buffer.from('MZ'), noise(1, 400)])],
+      ['a ZIP archive', 'files.zip', Buffer.concat([Buffer.from('PK\x03\x04', 'latin1'), noise(2, 300)])],
+      ['an ARC archive', 'files.arc', Buffer.concat([Buffer.from([0x1a, 0x08]), noise(3, 300)])],
+      ['an LZH archive', 'files.lzh', Buffer.concat([Buffer.from([0x30, 0x00]), Buffer.from('-lh5-'), noise(4, 300)])],
+      ['an ARJ archive', 'files.arj', Buffer.concat([Buffer.from([0x60, 0xea]), noise(5, 300)])],
+      ['unknown', 'data.bin', Buffer.concat([Buffer.from([0x01, 0x02]), noise(6, 300)])],
+    ];
+    for (const [kind, name, bytes, width] of cases) {
+      const path = fixture(name, bytes);
+      const encoded = spawnSync(QUELP_ENCODE, ['--', name], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      assert.equal(encoded.status, 0, kind);
+      const result = await decodeInPage(page, fixture(`${name}.txt`, encoded.stdout));
+      assert.equal(result.state, 'decoded', kind);
+      assert.ok(await page.isHidden('#decode-warning'), `${kind}: encoded text gets no warning`);
+      if (width) {
+        await page.waitForSelector('#decode-image:not([hidden])');
+        assert.equal(await page.evaluate(() => document.getElementById('decode-image').naturalWidth), width, kind);
+        assert.match(await page.textContent('#decode-kind'), new RegExp(`^It looks like ${kind.replace(/[()]/g, '\\$&')}, ${width} × \\d+:$`));
+      } else {
+        const looks = kind === 'unknown' ? 'Its first bytes are of no kind of file this page knows.' : `It looks like ${kind}.`;
+        assert.equal(await page.textContent('#decode-kind'), `${looks} Its first 256 bytes:`);
+        const hex = await page.textContent('#decode-text');
+        assert.equal(hex.split('\n').length, 16, `${kind}: 16 rows of 16`);
+        assert.ok(hex.startsWith(`0000  ${Array.from(bytes.subarray(0, 16), (b) => b.toString(16).padStart(2, '0')).join(' ')}`), kind);
+      }
+      if (kind === 'a PNG image') await screenshot(page, 'preview');
+    }
+    // Text: its first lines.
+    const lines = Array.from({ length: 20 }, (_, i) => `Line ${i + 1} of the notes.`).join('\r\n');
+    const notes = fixture('notes.txt', Buffer.from(lines));
+    const encoded = spawnSync(QUELP_ENCODE, ['--', 'notes.txt'], { cwd: notes.slice(0, notes.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+    await decodeInPage(page, fixture('notes.enc', encoded.stdout));
+    assert.equal(await page.textContent('#decode-kind'), 'It looks like text. Its first lines:');
+    assert.equal(await page.textContent('#decode-text'), lines.split('\r\n').slice(0, 12).join('\n'));
+    await screenshot(page, 'preview-text');
+
+    // Text that doesn't look encoded: warned of, and decoded all the same.
+    const odd = fixture('odd.txt', text(`odd.bin\r\nB6TQ\r\nB6T!\r\nB6T\r\n${'0'.repeat(100)}\r\n~5oooo\r\n\r\n~\x7f00\r\n`));
+    const result = await decodeInPage(page, odd);
+    assert.equal(result.state, 'decoded');
+    assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: 4 of its 6 data lines hold " +
+      'characters other than 0 to o and ~, or have a length no encoder makes; the first is line 3. It is decoded all ' +
+      'the same, as quelp does: look at what comes out before you use it.');
+    sameAsQuelp(result, odd, 'text that does not look encoded');
+    // A program decoded as though it were text.
+    const program = fixture('prog', Buffer.concat([Buffer.from('\x7fELF\x02\x01\x01\n', 'latin1'), noise(7, 3000)]));
+    await decodeInPage(page, program);
+    assert.match(await page.textContent('#decode-warning'), /^This doesn't look like an encoded file: \d+ of its \d+ data lines .* the first is line 2\./);
+    await screenshot(page, 'warned');
+    // An image chosen to decode: its 0x1A byte ends the text at once.
+    const image = fixture('wrong.png', png);
+    const wrong = await decodeInPage(page, image);
+    assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: it has no data lines: " +
+      'the byte 0x1A at offset 6, which ends DOS text, comes before any. It is decoded all the same, as quelp does, to an empty file.');
+    assert.equal(await page.textContent('#decode-kind'), 'It is empty: the text stood for no bytes at all.');
+    sameAsQuelp(wrong, image, 'an image chosen to decode');
+
+    // Exact length or nothing, as quelp-encode --exact gives it.
+    for (const [name, bytes] of [['five.bin', Buffer.from('hello')], ['six.bin', Buffer.from('hello!')]]) {
+      const path = fixture(name, bytes);
+      await page.setInputFiles('#encode-file', path);
+      await page.check('#encode-exact');
+      await page.click('#encode-start');
+      const state = await settled(page);
+      const native = spawnSync(QUELP_ENCODE, ['--exact', '--', name], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      assert.equal(state, native.status === 0 ? 'encoded' : 'error', name);
+      assert.equal(await page.textContent('#encode-message'), utf8(native.stderr).trimEnd(), name);
+      if (state === 'encoded') assert.ok(readFileSync((await download(page, '#encode-save')).path).equals(native.stdout), name);
+      else assert.ok(await page.isHidden('#encode-offer'), `${name}: no text offered`);
+    }
+    assert.deepEqual(page.errors, []);
+  },
+
+  async shows_the_whole_job(browser) {
+    const page = await openPage(browser);
+    // The bytes the worker takes from the file, counted where it reads
+    // them, beside the bar as each step of progress is shown.
+    const workerReads = page.workers().at(-1);
+    await workerReads.evaluate(() => {
+      const read = FileReaderSync.prototype.readAsArrayBuffer;
+      FileReaderSync.prototype.readAsArrayBuffer = function (blob) {
+        const bytes = read.call(this, blob);
+        postMessage({ type: 'test-read', bytes: bytes.byteLength });
+        return bytes;
+      };
+    });
+    await page.evaluate(() => {
+      window.readSoFar = 0;
+      window.shown = [];
+      worker.addEventListener('message', (event) => {
+        if (event.data.type === 'test-read') window.readSoFar += event.data.bytes;
+        if (event.data.type === 'progress') window.shown.push([document.getElementById('busy-progress').value, window.readSoFar]);
+      });
+    });
+    // 96 MiB without a run of four zero bytes: the planner reads it all
+    // from its end, then the encoder from its start.
+    const size = 96 << 20;
+    const path = fixture('dense.bin', Buffer.alloc(size, 'quelp'));
+    await page.setInputFiles('#encode-file', path);
+    await page.click('#encode-start');
+    assert.equal(await settled(page, 120000), 'encoded');
+    const shown = await page.evaluate(() => window.shown);
+    assert.ok(shown.length >= 4, `progress was shown: ${shown.length}`);
+    // The worker keeps what it read last: the encoder's first bytes may be
+    // those the planner read last, taken from the file once for both.
+    const kept = 32 << 20;
+    for (const [value, read] of shown) {
+      assert.ok(value <= (read + kept) / (2 * size), `the bar shows ${value} of the job with ${read} of ${2 * size} bytes read`);
+    }
+    assert.ok(shown.some(([value]) => value > 0.75), 'the bar goes on to the end');
+    assert.ok(shown.every(([value], i) => i === 0 || value >= shown[i - 1][0]), 'the bar never goes back');
+    assert.deepEqual(page.errors, []);
+  },
+
+  async leaves_no_progress_after_a_short_run(browser) {
+    const page = await openPage(browser);
+    await page.clock.install();
+    await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
+    // Well past the moment a long run would show its progress.
+    await page.clock.runFor(2000);
+    assert.ok(await page.isHidden('#busy'), 'no progress bar once the run is over');
+    await page.setInputFiles('#encode-file', fixture('short.bin', Buffer.from('short')));
+    await page.click('#encode-start');
+    assert.equal(await settled(page), 'encoded');
+    await page.clock.runFor(2000);
+    assert.ok(await page.isHidden('#busy'));
+    assert.deepEqual(page.errors, []);
+  },
+
+  async takes_the_file_chosen_last(browser) {
+    const page = await openPage(browser);
+    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    for (const input of ['#decode-file', '#encode-file']) {
+      await page.setInputFiles('#decode-file', long);
+      await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+      if (input === '#decode-file') {
+        // A second file chosen while the first is decoded: the second's
+        // result, under its line, and the first's never.
+        const result = await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
+        assert.equal(result.message, 'Converting QUELP.TXT into QUELP.BMP');
+        assert.ok(result.bytes.equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
+        assert.equal(await page.textContent('#decode-chosen'), 'quelp.txt: 327 bytes');
+      } else {
+        await page.setInputFiles('#encode-file', fixture('first.bin', Buffer.alloc(256 << 20, 1)));
+        await page.click('#encode-start');
+        await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+        await page.setInputFiles('#encode-file', fixture('second.bin', Buffer.from('abc')));
+        await page.click('#encode-start');
+        assert.equal(await settled(page), 'encoded');
+        assert.equal(await page.inputValue('#encode-save-name'), 'second.bin.txt');
+        assert.equal(await page.textContent('#encode-chosen'), 'second.bin: 3 bytes');
+      }
+      // Nothing from the first run arrives later.
+      await page.waitForSelector('body[data-ready=yes]');
+      await page.evaluate(() => new Promise((resolve) => {
+        worker.addEventListener('message', resolve, { once: true });
+        worker.postMessage({ type: 'check', nameLine: 'x' });
+      }));
+      assert.ok(!(await page.textContent(input === '#decode-file' ? '#decode-message' : '#encode-message')).includes('LONG'));
+    }
     assert.deepEqual(page.errors, []);
   },
 
