@@ -69,27 +69,31 @@ def section(context=None, rounds=7, size_mib=64):
         text_mib = os.path.getsize(text) / MIB
     alone = "" if context is not None else (f"Measured {datetime.date.today()} by `python3 bench/web.py --rounds "
                                              f"{rounds} --write`, apart from bench/run. ")
+    steps = sorted({r["page"]["steps"] for side in results.values() for r in side})
     report = [HEADING + "\n",
               f"{alone}A {size_mib} MiB program-like payload ({text_mib:.1f} MiB of text at 76 characters, CR LF), "
               f"{rounds} rounds after a warm-up, native and page one after the other in each round. The page's "
-              "time is its worker's, from the first read to the last byte gathered; the programs' is their user "
-              "CPU time and their wall time. The page is Chromium " + chromium_version() + "'s; the module is "
-              "built with emscripten -O3 and the decoder's word steps (no WebAssembly SIMD). Of the page's time, "
-              "the worker's reads of the file (FileReaderSync, 16 MiB at a time) take some 0.16 s for this text, "
-              "timed apart: work the native programs do in the kernel, as system time.\n",
-              "| run | native user (s) | native wall (s) | page worker (s) | page, choice to result (s) | "
-              "page worker / native user | page worker / native wall |",
-              "|---|---|---|---|---|---|---|"]
+              "time is its worker's for the whole job, from the first read to the last byte gathered; of it, the "
+              "time spent waiting for the browser's reads of the file is timed apart, and the rest is the page's "
+              "own work. The programs' times are their wall time and their user CPU time (they read in the "
+              "kernel, as system time). The page is Chromium " + chromium_version() + "'s; the module is built "
+              "with emscripten -O3, and the worker ran its " + " and ".join(steps) + " steps.\n",
+              "| run | native wall (s) | native user (s) | page worker (s) | of it, reads (s) | page own work (s) | "
+              "page worker / native wall | page own work / native user |",
+              "|---|---|---|---|---|---|---|---|"]
     for side, native_name in (("decode", "quelp"), ("encode", "quelp-encode")):
         rows = results[side]
-        native = statistics.median(r["native"]["user"] for r in rows)
-        worker = statistics.median(r["page"]["worker"] for r in rows)
-        wall = statistics.median(r["page"]["wall"] for r in rows)
-        native_wall = statistics.median(r["native"]["wall"] for r in rows)
-        ratio = statistics.median(r["page"]["worker"] / r["native"]["user"] for r in rows if r["native"]["user"] > 0)
-        wall_ratio = statistics.median(r["page"]["worker"] / r["native"]["wall"] for r in rows)
-        report.append(f"| {side}: page against {native_name} | {native:.3f} | {native_wall:.3f} | {worker:.3f} | "
-                      f"{wall:.3f} | {ratio:.2f} | {wall_ratio:.2f} |")
+        med = lambda values: statistics.median(list(values))
+        native_wall = med(r["native"]["wall"] for r in rows)
+        native_user = med(r["native"]["user"] for r in rows)
+        worker = med(r["page"]["worker"] for r in rows)
+        reads = med(r["page"]["reads"] for r in rows)
+        own = med(r["page"]["worker"] - r["page"]["reads"] for r in rows)
+        wall_ratio = med(r["page"]["worker"] / r["native"]["wall"] for r in rows)
+        own_ratio = med((r["page"]["worker"] - r["page"]["reads"]) / r["native"]["user"] for r in rows
+                        if r["native"]["user"] > 0)
+        report.append(f"| {side}: page against {native_name} | {native_wall:.3f} | {native_user:.3f} | {worker:.3f} | "
+                      f"{reads:.3f} | {own:.3f} | {wall_ratio:.2f} | {own_ratio:.2f} |")
     report.append("")
     return report
 

@@ -42,7 +42,8 @@ async function inPage(action) {
   const wall = (Date.now() - started) / 1000;
   const state = await page.evaluate(() => document.body.dataset.state);
   if (state !== 'decoded' && state !== 'encoded') throw new Error(`the page ended in state ${state}`);
-  return { worker: (await page.evaluate(() => window.quelpLastRunMilliseconds())) / 1000, wall };
+  const run = await page.evaluate(() => window.quelpLastRun());
+  return { worker: run.milliseconds / 1000, reads: run.readMilliseconds / 1000, steps: run.steps, wall };
 }
 
 const decodedSize = async () => page.textContent('#decode-size');

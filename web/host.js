@@ -25,6 +25,7 @@ class Host {
     this.total = total;
     this.done = 0;
     this.lastProgress = 0;
+    this.readMilliseconds = 0; // in the browser's reads of the file, timed apart from the module's work
     this.outputName = null;
     this.parts = [];
     this.part = new Uint8Array(PART);
@@ -45,10 +46,13 @@ class Host {
       // the read does, so that each byte is taken from the file once.
       const backwards = offset < this.chunkAt;
       const start = backwards ? Math.max(0, offset + view.length - CHUNK) : offset;
+      const reading = performance.now();
       try {
         this.chunk = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(start, start + CHUNK)));
       } catch (error) {
         return -1;
+      } finally {
+        this.readMilliseconds += performance.now() - reading;
       }
       this.chunkAt = start;
       if (this.chunk.length <= offset - start) return 0;
@@ -121,6 +125,7 @@ class Host {
       output: this.outputName === null ? null : new Blob(this.parts, { type: 'application/octet-stream' }),
       outputSize: this.outputSize,
       memory: moduleMemory(),
+      readMilliseconds: this.readMilliseconds,
     };
   }
 }
@@ -158,9 +163,20 @@ function run(host, call, types, args) {
   }
 }
 
+// The module with vector steps where the browser takes WebAssembly's
+// 128-bit vectors, else the one with word steps: a module is refused whole
+// where a single instruction in it is unknown, so this small one, which
+// splats a byte and counts its bits, is asked first. A worker named "words"
+// (by the tests) takes the word steps anyway.
+const SIMD_PROBE = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11,
+]);
+const steps = self.name !== 'words' && WebAssembly.validate(SIMD_PROBE) ? 'simd' : 'words';
+const createQuelp = steps === 'simd' ? createQuelp_simd : createQuelp_words;
+
 const ready = createQuelp().then((module) => {
   quelp = module;
-  postMessage({ type: 'ready', memory: moduleMemory() });
+  postMessage({ type: 'ready', memory: moduleMemory(), steps });
 });
 
 onmessage = async (event) => {

@@ -46,7 +46,9 @@ function startWorker() {
   const source = $('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   document.body.dataset.ready = 'no';
-  worker = new Worker(url);
+  // The tests name the worker "words" to run the module with word steps, as
+  // a browser without WebAssembly's vectors does.
+  worker = new Worker(url, { name: window.quelpWorkerSteps === 'words' ? 'words' : '' });
   URL.revokeObjectURL(url);
   worker.onmessage = (event) => received(event.data);
   worker.onerror = (event) => {
@@ -58,6 +60,7 @@ function startWorker() {
 function received(message) {
   if (message.type === 'ready') {
     moduleMemory = message.memory;
+    steps = message.steps;
     document.body.dataset.ready = 'yes';
   } else if (message.type === 'progress') {
     const bar = $('busy-progress');
@@ -70,6 +73,7 @@ function received(message) {
   } else if (message.type === 'done') {
     moduleMemory = message.memory;
     lastRunMilliseconds = message.milliseconds;
+    lastRun = { milliseconds: message.milliseconds, readMilliseconds: message.readMilliseconds, steps };
     finishJob(message);
   }
 }
@@ -290,10 +294,16 @@ document.addEventListener('keydown', (event) => {
 });
 
 // For the tests and the benchmark: the module's memory as last seen, and
-// how long the worker took for the last run.
+// how long the worker took for the last run; for the benchmark, how much of
+// that was spent waiting for the browser's reads of the file, and which of
+// the module's steps the worker runs.
 let lastRunMilliseconds = 0;
+let lastRun = null;
+let steps = null;
 window.quelpModuleMemory = () => moduleMemory;
 window.quelpLastRunMilliseconds = () => lastRunMilliseconds;
+window.quelpLastRun = () => lastRun;
+window.quelpSteps = () => steps;
 
 startWorker();
 document.body.dataset.state = 'empty';

@@ -7,7 +7,10 @@
 //
 // The environment names the page (QUELP_PAGE), the programs
 // (QUELP_PROGRAM, QUELP_ENCODE_PROGRAM), Chromium (QUELP_CHROMIUM), where
-// the screenshots go (QUELP_SCREENSHOTS) and the examples (QUELP_EXAMPLES).
+// the screenshots go (QUELP_SCREENSHOTS) and the examples (QUELP_EXAMPLES),
+// and which of the module's steps the page must run (QUELP_STEPS: simd, as
+// Chromium takes WebAssembly's vectors, or words, which the page is told to
+// take, as a browser without them does).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -27,6 +30,7 @@ const QUELP = env('QUELP_PROGRAM');
 const QUELP_ENCODE = env('QUELP_ENCODE_PROGRAM');
 const SCREENSHOTS = env('QUELP_SCREENSHOTS');
 const EXAMPLES = env('QUELP_EXAMPLES');
+const STEPS = env('QUELP_STEPS');
 
 const scratch = mkdtempSync(join(tmpdir(), 'quelp-web-'));
 let fileCount = 0;
@@ -69,8 +73,10 @@ async function openPage(browser, viewport = { width: 1000, height: 900 }) {
     if (message.type() === 'error') page.errors.push(message.text());
   });
   page.on('worker', (worker) => worker.on('console', (message) => page.errors.push(`worker: ${message.text()}`)));
+  if (STEPS === 'words') await page.addInitScript(() => (window.quelpWorkerSteps = 'words'));
   await page.goto(PAGE);
   await page.waitForSelector('body[data-ready=yes]', { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.quelpSteps()), STEPS, "the module's steps");
   return page;
 }
 
