@@ -32,6 +32,11 @@ const browser = await chromium.launch({
     '--disable-component-update', '--disable-sync'],
 });
 const page = await browser.newPage();
+// QUELP_WORKER_NAME names the page's worker, to ask it for its word steps
+// or its reads with FileReaderSync (see web/host.js).
+if (process.env.QUELP_WORKER_NAME) {
+  await page.addInitScript((name) => (window.quelpWorkerName = name), process.env.QUELP_WORKER_NAME);
+}
 await page.goto(pathToFileURL(page_).href);
 await page.waitForSelector('body[data-ready=yes]');
 

@@ -7,10 +7,11 @@
 //
 // The environment names the page (QUELP_PAGE), the programs
 // (QUELP_PROGRAM, QUELP_ENCODE_PROGRAM), Chromium (QUELP_CHROMIUM), where
-// the screenshots go (QUELP_SCREENSHOTS) and the examples (QUELP_EXAMPLES),
-// and which of the module's steps the page must run (QUELP_STEPS: simd, as
-// Chromium takes WebAssembly's vectors, or words, which the page is told to
-// take, as a browser without them does).
+// the screenshots go (QUELP_SCREENSHOTS) and the examples (QUELP_EXAMPLES).
+// QUELP_WORKER, where set, names the page's worker: "words" asks it for the
+// module with word steps, as a browser without WebAssembly's vectors runs,
+// "sync" for reads with FileReaderSync, as where a call can't be suspended;
+// otherwise Chromium must run the vector steps and the reads ahead.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -30,7 +31,7 @@ const QUELP = env('QUELP_PROGRAM');
 const QUELP_ENCODE = env('QUELP_ENCODE_PROGRAM');
 const SCREENSHOTS = env('QUELP_SCREENSHOTS');
 const EXAMPLES = env('QUELP_EXAMPLES');
-const STEPS = env('QUELP_STEPS');
+const WORKER = process.env.QUELP_WORKER ?? '';
 
 const scratch = mkdtempSync(join(tmpdir(), 'quelp-web-'));
 let fileCount = 0;
@@ -73,10 +74,14 @@ async function openPage(browser, viewport = { width: 1000, height: 900 }) {
     if (message.type() === 'error') page.errors.push(message.text());
   });
   page.on('worker', (worker) => worker.on('console', (message) => page.errors.push(`worker: ${message.text()}`)));
-  if (STEPS === 'words') await page.addInitScript(() => (window.quelpWorkerSteps = 'words'));
+  if (WORKER) await page.addInitScript((name) => (window.quelpWorkerName = name), WORKER);
   await page.goto(PAGE);
   await page.waitForSelector('body[data-ready=yes]', { timeout: 20000 });
-  assert.equal(await page.evaluate(() => window.quelpSteps()), STEPS, "the module's steps");
+  const asked = WORKER.split(' ');
+  assert.deepEqual(await page.evaluate(() => window.quelpWorkerKind()), {
+    steps: asked.includes('words') ? 'words' : 'simd',
+    reads: asked.includes('sync') ? 'sync' : 'ahead',
+  });
   return page;
 }
 
@@ -181,7 +186,38 @@ const DECODING_CASES = [
   ['a name line of 99 characters', `${'n'.repeat(95)}.bin\r\nB6TQ\r\n`],
   ['a name line longer than 99 characters', `${'m'.repeat(120)}.bin\r\nB6TQ\r\n`],
   ['a UTF-8 name', Buffer.concat([Buffer.from('café.bin\r\n', 'utf8'), text('B6TQ\r\n')])],
+  ['a text of 17 MiB', Buffer.concat([text('large.bin\r\n'), largeText(17 << 20)])],
 ];
+
+// Bytes the same on every run, from a small generator of its own.
+function noZeros(bytes) {
+  for (let i = 0; i < bytes.length; i += 1) if (bytes[i] === 0) bytes[i] = 1;
+  return bytes;
+}
+
+function pseudoRandom(size, seed) {
+  const bytes = Buffer.alloc(size);
+  let state = seed;
+  for (let i = 0; i < size; i += 1) {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    bytes[i] = state >>> 24;
+  }
+  return bytes;
+}
+
+// `size` bytes of data lines past the page's read chunks (4 MiB read ahead,
+// 16 MiB by FileReaderSync), so that lines lie across the chunks' ends:
+// lines of 76 characters, CR LF, of groups and a zero run now and then.
+function largeText(size) {
+  const chars = pseudoRandom(size, 7);
+  for (let i = 0; i < size; i += 1) chars[i] = 0x30 + (chars[i] % 64);
+  for (let i = 76; i < size; i += 78) {
+    chars[i] = 0x0d;
+    if (i + 1 < size) chars[i + 1] = 0x0a;
+    if (i % 7 === 0) chars[i - 10] = 0x7e;
+  }
+  return chars;
+}
 
 // Inputs that quelp refuses, and binary files it decodes all the same.
 const ERROR_CASES = [
@@ -301,6 +337,9 @@ const cases = {
       ['an empty file', 'empty.bin', Buffer.alloc(0), { width: 76, lf: true }],
       ['a name DOS could not create', 'a-long-name.data', Buffer.from('some bytes!!'), { width: 76, lf: false }],
       ['a name line typed in', 'typed.bin', Buffer.from('abcdef'), { width: 76, lf: false, nameLine: 'OTHER.BIN' }],
+      // No run of four zero bytes: the encoder reads it back from its end
+      // before it reads it from its start, across the page's read chunks.
+      ['17 MiB without zero bytes', 'large.bin', noZeros(pseudoRandom((17 << 20) + 3, 11)), { width: 76, lf: false }],
     ];
     let shot = false;
     for (const [label, name, bytes, options] of payloads) {
@@ -318,7 +357,7 @@ const cases = {
 
       const folder = path.slice(0, path.lastIndexOf('/'));
       const args = [`--name=${options.nameLine ?? name}`, `--width=${options.width}`, ...(options.lf ? ['--lf'] : []), '--', name];
-      const native = spawnSync(QUELP_ENCODE, args, { cwd: folder, encoding: 'buffer', timeout: 60000 });
+      const native = spawnSync(QUELP_ENCODE, args, { cwd: folder, encoding: 'buffer', timeout: 60000, maxBuffer: 1 << 30 });
       assert.equal(native.status, 0, label);
       assert.ok(pageText.equals(native.stdout), `${label}: the same text as quelp-encode`);
       assert.equal(message, utf8(native.stderr).trimEnd(), `${label}: the same messages as quelp-encode`);
