@@ -48,7 +48,7 @@ async function inPage(action) {
   const state = await page.evaluate(() => document.body.dataset.state);
   if (state !== 'decoded' && state !== 'encoded') throw new Error(`the page ended in state ${state}`);
   const run = await page.evaluate(() => window.quelpLastRun());
-  return { worker: run.milliseconds / 1000, reads: run.readMilliseconds / 1000, steps: run.steps, wall };
+  return { worker: run.milliseconds / 1000, reads: run.readMilliseconds / 1000, steps: run.steps, reading: run.reads, wall };
 }
 
 const decodedSize = async () => page.textContent('#decode-size');
