@@ -394,10 +394,10 @@ const cases = {
     const path = fixture('big.txt', text(`big.bin\r\n${`${groups}\r\n${zeros}\r\n`.repeat(pairs)}`));
     // A long run, cancelled half way with the Cancel button, then with
     // Escape; then the 256 MiB file decoded to its end. The long run is of
-    // empty zero runs, so that its output, which a cancelled worker leaves
-    // to be collected, takes none of the room the browser has for Blobs.
-    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    // empty lines, so that its output, which a cancelled worker leaves to be
+    // collected, takes none of the room the browser has for Blobs; and each
+    // line is a step of its own, so that it lasts some seconds.
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(512 << 20, '\r\n', 'latin1')]));
     await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     await screenshot(page, 'busy');
