@@ -381,6 +381,22 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  async reports_a_read_error(browser) {
+    // The file changed on the disk after it was chosen: the browser refuses
+    // to read it, and the page says so as quelp-encode does, with nothing
+    // offered; 5 MiB, so that the first chunk is read and the next refused.
+    const page = await openPage(browser);
+    const path = fixture('changing.bin', Buffer.alloc(5 << 20, 5));
+    await page.setInputFiles('#encode-file', path);
+    // A later modification time, which the browser checks.
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    writeFileSync(path, Buffer.alloc(6 << 20, 6));
+    await page.click('#encode-start');
+    assert.equal(await settled(page), 'error');
+    assert.equal(await page.textContent('#encode-message'), 'quelp-encode: changing.bin: read error');
+    assert.ok(await page.isHidden('#encode-save'), 'nothing to download');
+  },
+
   async cancels_and_keeps_its_memory(browser) {
     const page = await openPage(browser);
     const before = await page.evaluate(() => window.quelpModuleMemory());
