@@ -9,9 +9,12 @@ encoded natively at 76 characters, CR LF. Round by round, in one run,
 quelp decodes the text and then the page decodes it in Chromium, and
 quelp-encode encodes the payload and then the page encodes it
 (bench/web_driver.mjs). The page's time is what its worker took for the
-run, from the first read to the last byte gathered as the download's Blob;
-the native programs' is their user CPU time, and their wall time, as
-bench/measure reports them.
+run, from the first read to the last byte gathered as the download's Blob,
+with the time it waited for the browser's reads of the file timed apart;
+the native programs' is their wall time and their user CPU time, as
+bench/measure reports them. --worker names the page's worker, to measure
+the ways a browser without WebAssembly's vectors ("words") or without
+suspending calls ("sync") runs it (see web/host.js).
 Ratios are medians of per-round ratios. Needs the web preset's tools
 (emscripten, chromium, node and `npm ci`).
 """
@@ -31,6 +34,8 @@ BENCH_BUILD = os.path.join(ROOT, "build", "bench")
 PAGE = os.path.join(ROOT, "build", "web", "page", "quelp.html")
 MIB = 1024 * 1024
 HEADING = "## The page in Chromium: quelp.html against quelp and quelp-encode"
+READING = {"ahead": "ahead by a worker of its own (4 chunks of 4 MiB at once) while the module works",
+           "sync": "by the worker itself with FileReaderSync (16 MiB at a time)"}
 
 
 def sh(*command, **kwargs):
@@ -50,7 +55,7 @@ def build():
            os.path.join(ROOT, "bench", name + ".cpp"))
 
 
-def section(context=None, rounds=7, size_mib=64):
+def section(context=None, rounds=7, size_mib=64, worker=""):
     if context is not None:
         rounds = context.rounds
     build()
@@ -64,32 +69,41 @@ def section(context=None, rounds=7, size_mib=64):
         run = subprocess.run(["node", os.path.join(ROOT, "bench", "web_driver.mjs"), PAGE, shutil.which("chromium"),
                               os.path.join(BENCH_BUILD, "measure"), os.path.join(BUILD, "quelp"),
                               os.path.join(BUILD, "quelp-encode"), text, payload, folder, str(rounds)],
-                             check=True, capture_output=True, text=True, cwd=ROOT)
+                             check=True, capture_output=True, text=True, cwd=ROOT, env=dict(os.environ, QUELP_WORKER_NAME=worker))
         results = json.loads(run.stdout)
         text_mib = os.path.getsize(text) / MIB
-    alone = "" if context is not None else (f"Measured {datetime.date.today()} by `python3 bench/web.py --rounds "
-                                             f"{rounds} --write`, apart from bench/run. ")
+    how = f"--rounds {rounds}" + (f" --worker '{worker}'" if worker else "")
+    alone = "" if context is not None else (f"Measured {datetime.date.today()} by `python3 bench/web.py {how} "
+                                             "--write`, apart from bench/run. ")
+    steps = sorted({r["page"]["steps"] for side in results.values() for r in side})
+    reading = sorted({READING[r["page"]["reading"]] for side in results.values() for r in side})
     report = [HEADING + "\n",
               f"{alone}A {size_mib} MiB program-like payload ({text_mib:.1f} MiB of text at 76 characters, CR LF), "
               f"{rounds} rounds after a warm-up, native and page one after the other in each round. The page's "
-              "time is its worker's, from the first read to the last byte gathered; the programs' is their user "
-              "CPU time and their wall time. The page is Chromium " + chromium_version() + "'s; the module is "
-              "built with emscripten -O3 and the decoder's word steps (no WebAssembly SIMD). Of the page's time, "
-              "the worker's reads of the file (FileReaderSync, 16 MiB at a time) take some 0.16 s for this text, "
-              "timed apart: work the native programs do in the kernel, as system time.\n",
-              "| run | native user (s) | native wall (s) | page worker (s) | page, choice to result (s) | "
-              "page worker / native user | page worker / native wall |",
-              "|---|---|---|---|---|---|---|"]
+              "time is its worker's for the whole job, from the first read to the last byte gathered; of it, the "
+              "time spent waiting for the browser's reads of the file is timed apart, and the rest is the page's "
+              "own work. The programs' times are their wall time and their user CPU time (they read in the "
+              "kernel, as system time). The page's time from choosing the file to the result shown is given too. The "
+              "page is Chromium " + chromium_version() + "'s; the module is built "
+              "with emscripten -O3, and the worker ran its " + " and ".join(steps) + " steps, with the file read "
+              + " and ".join(reading) + ".\n",
+              "| run | native wall (s) | native user (s) | page worker (s) | of it, reads (s) | page own work (s) | "
+              "page, choice to result (s) | page worker / native wall | page own work / native user |",
+              "|---|---|---|---|---|---|---|---|---|"]
     for side, native_name in (("decode", "quelp"), ("encode", "quelp-encode")):
         rows = results[side]
-        native = statistics.median(r["native"]["user"] for r in rows)
-        worker = statistics.median(r["page"]["worker"] for r in rows)
-        wall = statistics.median(r["page"]["wall"] for r in rows)
-        native_wall = statistics.median(r["native"]["wall"] for r in rows)
-        ratio = statistics.median(r["page"]["worker"] / r["native"]["user"] for r in rows if r["native"]["user"] > 0)
-        wall_ratio = statistics.median(r["page"]["worker"] / r["native"]["wall"] for r in rows)
-        report.append(f"| {side}: page against {native_name} | {native:.3f} | {native_wall:.3f} | {worker:.3f} | "
-                      f"{wall:.3f} | {ratio:.2f} | {wall_ratio:.2f} |")
+        med = lambda values: statistics.median(list(values))
+        native_wall = med(r["native"]["wall"] for r in rows)
+        native_user = med(r["native"]["user"] for r in rows)
+        worker = med(r["page"]["worker"] for r in rows)
+        reads = med(r["page"]["reads"] for r in rows)
+        own = med(r["page"]["worker"] - r["page"]["reads"] for r in rows)
+        shown = med(r["page"]["wall"] for r in rows)
+        wall_ratio = med(r["page"]["worker"] / r["native"]["wall"] for r in rows)
+        own_ratio = med((r["page"]["worker"] - r["page"]["reads"]) / r["native"]["user"] for r in rows
+                        if r["native"]["user"] > 0)
+        report.append(f"| {side}: page against {native_name} | {native_wall:.3f} | {native_user:.3f} | {worker:.3f} | "
+                      f"{reads:.3f} | {own:.3f} | {shown:.3f} | {wall_ratio:.2f} | {own_ratio:.2f} |")
     report.append("")
     return report
 
@@ -118,9 +132,10 @@ if __name__ == "__main__":
     import argparse
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--rounds", type=int, default=7, help="measured rounds after the warm-up (default 7)")
+    parser.add_argument("--worker", default="", help="the name of the page's worker: words, sync or both")
     parser.add_argument("--write", action="store_true", help="put the section in bench/results.md")
     arguments = parser.parse_args()
-    lines = section(rounds=arguments.rounds)
+    lines = section(rounds=arguments.rounds, worker=arguments.worker)
     print("\n".join(lines))
     if arguments.write:
         write(lines)

@@ -32,6 +32,11 @@ const browser = await chromium.launch({
     '--disable-component-update', '--disable-sync'],
 });
 const page = await browser.newPage();
+// QUELP_WORKER_NAME names the page's worker, to ask it for its word steps
+// or its reads with FileReaderSync (see web/host.js).
+if (process.env.QUELP_WORKER_NAME) {
+  await page.addInitScript((name) => (window.quelpWorkerName = name), process.env.QUELP_WORKER_NAME);
+}
 await page.goto(pathToFileURL(page_).href);
 await page.waitForSelector('body[data-ready=yes]');
 
@@ -42,7 +47,8 @@ async function inPage(action) {
   const wall = (Date.now() - started) / 1000;
   const state = await page.evaluate(() => document.body.dataset.state);
   if (state !== 'decoded' && state !== 'encoded') throw new Error(`the page ended in state ${state}`);
-  return { worker: (await page.evaluate(() => window.quelpLastRunMilliseconds())) / 1000, wall };
+  const run = await page.evaluate(() => window.quelpLastRun());
+  return { worker: run.milliseconds / 1000, reads: run.readMilliseconds / 1000, steps: run.steps, reading: run.reads, wall };
 }
 
 const decodedSize = async () => page.textContent('#decode-size');

@@ -3,12 +3,15 @@
 # tests build more with narrower steps than the CPU takes, to check those on
 # any CPU; each is defined here, in one way.
 #
-# quelp_add_decoder_core(<name> [STEPS x86|generic] [WITHOUT_AVX2] [PLATFORM <target>])
+# quelp_add_decoder_core(<name> [STEPS x86|wasm|generic] [WITHOUT_AVX2] [PLATFORM <target>])
 #
 # Defines the static library <name>. STEPS names the steps' files: x86
-# (vector steps chosen by the CPU's features when the program runs) or
-# generic (a word at a time, for any CPU); by default those for the CPU the
-# build is for, which QUELP_DECODER_STEPS names. WITHOUT_AVX2 leaves the
+# (vector steps chosen by the CPU's features when the program runs), wasm
+# (WebAssembly's 128-bit vectors, which a browser has or lacks as a whole:
+# a module that holds one such instruction loads only where it has them)
+# or generic (a word at a time, for any CPU); by default those for the CPU
+# the build is for, which QUELP_DECODER_STEPS names (generic for
+# WebAssembly, which runs everywhere). WITHOUT_AVX2 leaves the
 # thirty-two-byte steps out of the x86 ones, as MinGW builds always do.
 # PLATFORM is the platform layer the core links (quelp_platform by
 # default). The core is built with the hardening flags where
@@ -42,6 +45,10 @@ function(quelp_add_decoder_core name)
       ${src}/decode/cpu_features_x86.cpp
       ${src}/decode/control_marks_x86.cpp
       ${src}/decode/group_steps_x86.cpp)
+  elseif(core_STEPS STREQUAL "wasm")
+    list(APPEND sources
+      ${src}/decode/control_marks_wasm.cpp
+      ${src}/decode/group_steps_wasm.cpp)
   elseif(core_STEPS STREQUAL "generic")
     list(APPEND sources
       ${src}/decode/control_marks_generic.cpp
@@ -55,6 +62,9 @@ function(quelp_add_decoder_core name)
   target_link_libraries(${name} PUBLIC ${core_PLATFORM})
   if(TARGET quelp_hardening)
     target_link_libraries(${name} PRIVATE quelp_hardening)
+  endif()
+  if(core_STEPS STREQUAL "wasm")
+    target_compile_options(${name} PRIVATE -msimd128)
   endif()
   if(core_WITHOUT_AVX2 OR MINGW)
     target_compile_definitions(${name} PRIVATE QUELP_WITHOUT_AVX2)

@@ -1,11 +1,21 @@
 // The page's Web Worker: runs quelp's module on the file the page sends,
-// reading it in chunks with FileReaderSync, and gathers the output as a
-// Blob of parts, or writes it to the file the user chose as it is made, so
-// that the module's memory is the same whatever the file's size. Follows
-// the module's own script (createQuelp) in the worker.
+// reading it in chunks, and gathers the output as a Blob of parts, or
+// writes it to the file the user chose as it is made, so that the module's
+// memory is the same whatever the file's size. Follows the module's own
+// scripts (createQuelp_words, createQuelp_simd) in the worker.
+//
+// Where the browser can suspend a WebAssembly call while a promise settles
+// (JavaScript Promise Integration), a second worker of its own reads the
+// file ahead, several chunks at once, while this one decodes: the browser
+// reads a file faster with more than one read under way, and a read makes
+// progress only while the thread that asked for it is idle, so reads asked
+// for here would wait for the module's work. Elsewhere this worker reads
+// the chunks itself with FileReaderSync, one at a time.
 'use strict';
 
-const CHUNK = 16 << 20; // bytes taken from the file at once
+const CHUNK = 16 << 20; // bytes FileReaderSync takes from the file at once
+const AHEAD_CHUNK = 4 << 20; // bytes the reading worker takes at once
+const AHEAD = 4; // chunks the reading worker is asked for ahead of the one in use
 const PART = 4 << 20; // output bytes gathered before they become a Blob part
 const MESSAGES_KEPT = 64 << 10;
 const PROGRESS_EVERY_MS = 100;
@@ -25,13 +35,154 @@ class Exit {
 // The output has passed what a download can hold: the run stops.
 class TooBig {}
 
-// One run's input, output and messages.
-class Host {
-  constructor(file, total, { encoding = false, writable = null } = {}) {
+// The file read in chunks of CHUNK with FileReaderSync. The encoder plans
+// from the file's end, reading back towards its start: a read before the
+// chunk held takes the chunk that ends where the read does, so that each
+// byte is taken from the file once.
+class SyncInput {
+  constructor(file) {
     this.file = file;
     this.reader = new FileReaderSync();
     this.chunk = new Uint8Array(0);
     this.chunkAt = 0;
+    this.readMilliseconds = 0;
+  }
+
+  read(view, offset) {
+    if (offset < this.chunkAt || offset >= this.chunkAt + this.chunk.length) {
+      if (offset >= this.file.size) return 0;
+      const backwards = offset < this.chunkAt;
+      const start = backwards ? Math.max(0, offset + view.length - CHUNK) : offset;
+      const reading = performance.now();
+      try {
+        this.chunk = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(start, start + CHUNK)));
+      } catch (error) {
+        return -1;
+      } finally {
+        this.readMilliseconds += performance.now() - reading;
+      }
+      this.chunkAt = start;
+      if (this.chunk.length <= offset - start) return 0;
+    }
+    const start = offset - this.chunkAt;
+    const count = Math.min(view.length, this.chunk.length - start);
+    view.set(this.chunk.subarray(start, start + count));
+    return count;
+  }
+}
+
+// The reading worker's script: reads each chunk it is asked for as soon as
+// asked, and hands it over, its buffer moved, not copied.
+function readingWorker() {
+  let file = null;
+  let run = -1;
+  onmessage = async (event) => {
+    const request = event.data;
+    if (request.file) {
+      file = request.file;
+      run = request.run;
+      return;
+    }
+    if (request.run !== run) return;
+    try {
+      const buffer = await file.slice(request.start, request.end).arrayBuffer();
+      postMessage({ run: request.run, index: request.index, buffer }, [buffer]);
+    } catch (error) {
+      postMessage({ run: request.run, index: request.index, buffer: null });
+    }
+  };
+}
+
+// One reading worker serves every run of this worker; its answers are for
+// the latest run's AheadInput.
+let reading = null;
+let readingRun = 0;
+let readingInput = null;
+
+function startReading(input) {
+  if (reading === null) {
+    const url = URL.createObjectURL(new Blob([`(${readingWorker.toString()})()`], { type: 'text/javascript' }));
+    reading = new Worker(url);
+    URL.revokeObjectURL(url);
+    reading.onmessage = (event) => {
+      const answer = event.data;
+      if (readingInput === null || answer.run !== readingRun) return;
+      const chunk = readingInput.chunks.get(answer.index);
+      if (chunk) chunk.got(answer.buffer);
+    };
+  }
+  readingRun += 1;
+  readingInput = input;
+  reading.postMessage({ run: readingRun, file: input.file });
+}
+
+// The file read in chunks of AHEAD_CHUNK by the reading worker, which is
+// asked for the next AHEAD chunks in the direction the reads go (the
+// encoder's plan reads back from the end); a read of a chunk not yet here
+// returns a promise, and the module's call waits for it, suspended.
+class AheadInput {
+  constructor(file) {
+    this.file = file;
+    this.chunks = new Map(); // by index: { bytes (null until here), failed, arrived (a promise), got }
+    this.last = -1;
+    this.readMilliseconds = 0;
+    startReading(this);
+  }
+
+  ask(index) {
+    if (index < 0 || index * AHEAD_CHUNK >= this.file.size || this.chunks.has(index)) return;
+    const chunk = { bytes: null, failed: false };
+    chunk.arrived = new Promise((resolve) => {
+      chunk.got = (buffer) => {
+        if (buffer === null) chunk.failed = true;
+        else chunk.bytes = new Uint8Array(buffer);
+        resolve();
+      };
+    });
+    this.chunks.set(index, chunk);
+    const start = index * AHEAD_CHUNK;
+    reading.postMessage({ run: readingRun, index, start, end: start + AHEAD_CHUNK });
+  }
+
+  // On coming to a new chunk: asks for it and those after it in the
+  // direction of travel, and lets go of those behind but the one just left.
+  moveTo(index) {
+    const step = index < this.last ? -1 : 1;
+    this.last = index;
+    for (const held of this.chunks.keys()) {
+      const along = (held - index) * step;
+      if (along < -1 || along > AHEAD) this.chunks.delete(held);
+    }
+    for (let ahead = 0; ahead <= AHEAD; ahead += 1) this.ask(index + step * ahead);
+  }
+
+  read(view, offset) {
+    if (offset >= this.file.size) return 0;
+    const index = Math.floor(offset / AHEAD_CHUNK);
+    if (index !== this.last) this.moveTo(index);
+    const chunk = this.chunks.get(index);
+    if (chunk.bytes !== null || chunk.failed) return this.take(chunk, index, view, offset);
+    const waiting = performance.now();
+    return chunk.arrived.then(() => {
+      this.readMilliseconds += performance.now() - waiting;
+      return this.take(chunk, index, view, offset);
+    });
+  }
+
+  take(chunk, index, view, offset) {
+    if (chunk.failed) return -1;
+    const start = offset - index * AHEAD_CHUNK;
+    const count = Math.min(view.length, chunk.bytes.length - start);
+    view.set(chunk.bytes.subarray(start, start + count));
+    return count;
+  }
+}
+
+// One run's input, output and messages.
+class Host {
+  constructor(file, total, { encoding = false, writable = null } = {}) {
+    this.file = file;
+    this.input = file === null ? null : suspends ? new AheadInput(file) : new SyncInput(file);
     this.total = total;
     this.done = 0;
     this.lastProgress = 0;
@@ -59,29 +210,20 @@ class Host {
     return this.file.size;
   }
 
+  // The count of bytes read, 0 at the end, -1 on a failure; or, from an
+  // AheadInput, a promise of it.
   read(view, offset) {
     if (this.planning && offset >= this.lastOffset) this.planning = false;
     this.lastOffset = offset;
-    if (offset < this.chunkAt || offset >= this.chunkAt + this.chunk.length) {
-      if (offset >= this.file.size) return 0;
-      // The encoder plans from the file's end, reading back towards its
-      // start: a read before the chunk held takes the chunk that ends where
-      // the read does, so that each byte is taken from the file once.
-      const backwards = offset < this.chunkAt;
-      const start = backwards ? Math.max(0, offset + view.length - CHUNK) : offset;
-      try {
-        this.chunk = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(start, start + CHUNK)));
-      } catch (error) {
-        return -1;
-      }
-      this.chunkAt = start;
-      if (this.chunk.length <= offset - start) return 0;
+    const got = this.input.read(view, offset);
+    if (typeof got === 'number') {
+      if (got > 0) this.progress(got);
+      return got;
     }
-    const start = offset - this.chunkAt;
-    const count = Math.min(view.length, this.chunk.length - start);
-    view.set(this.chunk.subarray(start, start + count));
-    this.progress(count);
-    return count;
+    return got.then((count) => {
+      if (count > 0) this.progress(count);
+      return count;
+    });
   }
 
   progress(count) {
@@ -209,6 +351,7 @@ class Host {
       head: this.head.slice(0, this.headFill),
       outputSize: this.outputSize,
       memory: moduleMemory(),
+      readMilliseconds: this.input === null ? 0 : this.input.readMilliseconds,
     };
   }
 }
@@ -231,11 +374,27 @@ function moduleMemory() {
 
 // Runs one of the module's calls with `host` as its platform; returns the
 // exit status that process_exit gave, or null when the output grew past
-// what a download can hold. A host that writes to a file makes the module
-// wait for each write: the call is then made through WebAssembly.promising.
+// what a download can hold. A call that reads the file is made through its
+// suspending form where there is one, which also lets a write to a file
+// the user chose wait; elsewhere a host that writes to a file makes the
+// call through WebAssembly.promising. Only one call runs at a time (see
+// onmessage): a suspended call's frames stay on the module's stack.
 async function run(host, call, types, args) {
   quelp.host = host;
   const stack = quelp.stackSave();
+  const ended = (error) => {
+    if (error instanceof Exit) return error.status;
+    if (error instanceof TooBig) return null;
+    throw error;
+  };
+  const done = () => {
+    quelp.stackRestore(stack);
+    quelp.host = null;
+  };
+  if (suspends && call !== 'web_check_name') {
+    const pointers = args.map((arg, i) => (types[i] === 'string' ? onStack(arg) : arg));
+    return suspending[call](...pointers).then(() => 0, ended).finally(done);
+  }
   try {
     if (host.writable) {
       const waiting = `_${call}_waiting`;
@@ -250,27 +409,76 @@ async function run(host, call, types, args) {
     }
     return 0;
   } catch (error) {
-    if (error instanceof Exit) return error.status;
-    if (error instanceof TooBig) return null;
-    throw error;
+    return ended(error);
   } finally {
-    quelp.stackRestore(stack);
-    quelp.host = null;
+    done();
   }
 }
 
-const ready = createQuelp().then((module) => {
+// A string put on the module's stack as UTF-8, for a call's argument.
+function onStack(string) {
+  const size = quelp.lengthBytesUTF8(string) + 1;
+  const pointer = quelp.stackAlloc(size);
+  quelp.stringToUTF8(string, pointer, size);
+  return pointer;
+}
+
+// The module with vector steps where the browser takes WebAssembly's
+// 128-bit vectors, else the one with word steps: a module is refused whole
+// where a single instruction in it is unknown, so this small one, which
+// splats a byte and counts its bits, is asked first. A worker whose name
+// holds "words" (the tests') takes the word steps anyway.
+const SIMD_PROBE = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11,
+]);
+const asked = self.name.split(' ');
+const steps = !asked.includes('words') && WebAssembly.validate(SIMD_PROBE) ? 'simd' : 'words';
+const createQuelp = steps === 'simd' ? createQuelp_simd : createQuelp_words;
+
+// Where the browser can suspend a call (and a worker can start one of its
+// own), the module's read of the file may wait for a promise: its import
+// is made suspending, and the calls that read are taken in the form that
+// can be suspended. A worker whose name holds "sync" (the tests') reads
+// with FileReaderSync anyway.
+const suspends =
+  !asked.includes('sync') && typeof WebAssembly.Suspending === 'function' && typeof Worker === 'function';
+const suspending = {};
+
+// Makes the module's instance with its read of the file suspending, and
+// the calls that read in their suspending form: the module's own loader
+// makes the instance, through WebAssembly.instantiate, which is wrapped for
+// that one call. The module's imports and exports keep their names (see
+// web/CMakeLists.txt).
+function suspendingQuelp() {
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async (binary, imports) => {
+    WebAssembly.instantiate = instantiate;
+    imports.env.quelp_host_read = new WebAssembly.Suspending(imports.env.quelp_host_read);
+    const made = await instantiate(binary, imports);
+    for (const call of ['web_decode', 'web_encode']) suspending[call] = WebAssembly.promising(made.instance.exports[call]);
+    return made;
+  };
+  return createQuelp().finally(() => {
+    WebAssembly.instantiate = instantiate;
+  });
+}
+
+const ready = (suspends ? suspendingQuelp() : createQuelp()).then((module) => {
   quelp = module;
-  postMessage({ type: 'ready', memory: moduleMemory() });
+  postMessage({ type: 'ready', memory: moduleMemory(), steps, reads: suspends ? 'ahead' : 'sync' });
 });
 
-// The jobs are taken one after another: a run that waits for its file
-// must not have another run into the module meanwhile.
-let queue = ready;
+// The jobs in the order they came, each begun when the one before has
+// ended: a run that waits for a read, suspended, still holds the module.
+let jobs = ready;
 onmessage = (event) => {
-  queue = queue.then(() => work(event.data)).catch((error) => {
-    // Not one of quelp's own endings: the page says so and starts anew.
-    postMessage({ type: 'failed', reason: String(error && error.message ? error.message : error) });
+  jobs = jobs.then(async () => {
+    try {
+      await work(event.data);
+    } catch (error) {
+      // Not one of quelp's own endings: the page says so and starts anew.
+      postMessage({ type: 'failed', reason: String(error && error.message ? error.message : error) });
+    }
   });
 };
 

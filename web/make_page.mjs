@@ -1,21 +1,22 @@
 // Puts the page together as one file: the page, its style and script, and
-// the worker's script with the WebAssembly module inlined in it. The
+// the worker's script with the WebAssembly modules inlined in it (the one
+// with the word steps, then the one with vector steps). The
 // Content-Security-Policy allows only that script and style, by their
 // hashes, and the worker made from the page: no connection at all.
 //
-//   node make_page.mjs MODULE.js VERSION OUTPUT.html
+//   node make_page.mjs WORDS_MODULE.js SIMD_MODULE.js VERSION OUTPUT.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [modulePath, version, outputPath] = process.argv.slice(2);
+const [wordsModulePath, simdModulePath, version, outputPath] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
 const read = (name) => readFileSync(join(here, name), 'utf8');
 
 const script = read('page.js');
 const style = read('page.css');
-const worker = readFileSync(modulePath, 'utf8') + '\n' + read('host.js');
+const worker = [wordsModulePath, simdModulePath].map((path) => readFileSync(path, 'utf8')).join('\n') + '\n' + read('host.js');
 for (const [what, text] of [['the script', script], ['the worker', worker]]) {
   if (/<\/script|<!--/i.test(text)) throw new Error(`${what} holds text that would end its element early`);
 }

@@ -148,7 +148,11 @@ function startWorker() {
   const source = $('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   document.body.dataset.ready = 'no';
-  worker = new Worker(url);
+  // The tests and the benchmark may name the worker, to run the module with
+  // word steps ("words"), as a browser without WebAssembly's vectors does,
+  // or to read with FileReaderSync ("sync"), as one that can't suspend a
+  // call does (see host.js).
+  worker = new Worker(url, { name: typeof window.quelpWorkerName === 'string' ? window.quelpWorkerName : '' });
   URL.revokeObjectURL(url);
   worker.onmessage = (event) => received(event.data);
   worker.onerror = (event) => {
@@ -169,6 +173,7 @@ function announce(text) {
 function received(message) {
   if (message.type === 'ready') {
     moduleMemory = message.memory;
+    workerKind = { steps: message.steps, reads: message.reads };
     document.body.dataset.ready = 'yes';
   } else if (message.type === 'progress') {
     const bar = $('busy-progress');
@@ -193,6 +198,7 @@ function received(message) {
   } else if (message.type === 'done') {
     moduleMemory = message.memory;
     lastRunMilliseconds = message.milliseconds;
+    lastRun = { milliseconds: message.milliseconds, readMilliseconds: message.readMilliseconds, ...workerKind };
     finishJob(message);
   }
 }
@@ -614,10 +620,16 @@ document.addEventListener('keydown', (event) => {
 });
 
 // For the tests and the benchmark: the module's memory as last seen, and
-// how long the worker took for the last run.
+// how long the worker took for the last run; for the benchmark, how much of
+// that was spent waiting for the browser's reads of the file, and which of
+// the module's steps the worker runs and how it reads the file.
 let lastRunMilliseconds = 0;
+let lastRun = null;
+let workerKind = null;
 window.quelpModuleMemory = () => moduleMemory;
 window.quelpLastRunMilliseconds = () => lastRunMilliseconds;
+window.quelpLastRun = () => lastRun;
+window.quelpWorkerKind = () => workerKind;
 
 startWorker();
 document.body.dataset.state = 'empty';

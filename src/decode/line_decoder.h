@@ -48,9 +48,10 @@
 //       and back to decode_plain_text after it
 // decode_group is the rule: four characters to three bytes. The fast forms
 // of it for plain groups are decode_plain_groups_avx2 and
-// decode_plain_groups_ssse3 (group_steps_x86.cpp) and
-// word_at_a_time::decode_plain_groups (group_steps_words.h); the model
-// tests check every one of them against a plain model of the format.
+// decode_plain_groups_ssse3 (group_steps_x86.cpp), the WebAssembly vector
+// one (group_steps_wasm.cpp) and word_at_a_time::decode_plain_groups
+// (group_steps_words.h); the model tests check every one of them against a
+// plain model of the format.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,10 @@
 // The environment names the page (QUELP_PAGE), the programs
 // (QUELP_PROGRAM, QUELP_ENCODE_PROGRAM), Chromium (QUELP_CHROMIUM), where
 // the screenshots go (QUELP_SCREENSHOTS) and the examples (QUELP_EXAMPLES).
+// QUELP_WORKER, where set, names the page's worker: "words" asks it for the
+// module with word steps, as a browser without WebAssembly's vectors runs,
+// "sync" for reads with FileReaderSync, as where a call can't be suspended;
+// otherwise Chromium must run the vector steps and the reads ahead.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -27,6 +31,7 @@ const QUELP = env('QUELP_PROGRAM');
 const QUELP_ENCODE = env('QUELP_ENCODE_PROGRAM');
 const SCREENSHOTS = env('QUELP_SCREENSHOTS');
 const EXAMPLES = env('QUELP_EXAMPLES');
+const WORKER = process.env.QUELP_WORKER ?? '';
 
 const scratch = mkdtempSync(join(tmpdir(), 'quelp-web-'));
 let fileCount = 0;
@@ -88,8 +93,14 @@ async function openPage(browser, viewport = { width: 1000, height: 900 }, { pick
     if (message.type() === 'error') page.errors.push(message.text());
   });
   page.on('worker', (worker) => worker.on('console', (message) => page.errors.push(`worker: ${message.text()}`)));
+  if (WORKER) await page.addInitScript((name) => (window.quelpWorkerName = name), WORKER);
   await page.goto(served ? 'https://quelp.test/quelp.html' : PAGE);
   await page.waitForSelector('body[data-ready=yes]', { timeout: 20000 });
+  const asked = WORKER.split(' ');
+  assert.deepEqual(await page.evaluate(() => window.quelpWorkerKind()), {
+    steps: asked.includes('words') ? 'words' : 'simd',
+    reads: asked.includes('sync') ? 'sync' : 'ahead',
+  });
   return page;
 }
 
@@ -250,7 +261,38 @@ const DECODING_CASES = [
   ['a name line of 99 characters', `${'n'.repeat(95)}.bin\r\nB6TQ\r\n`],
   ['a name line longer than 99 characters', `${'m'.repeat(120)}.bin\r\nB6TQ\r\n`],
   ['a UTF-8 name', Buffer.concat([Buffer.from('café.bin\r\n', 'utf8'), text('B6TQ\r\n')])],
+  ['a text of 17 MiB', Buffer.concat([text('large.bin\r\n'), largeText(17 << 20)])],
 ];
+
+// Bytes the same on every run, from a small generator of its own.
+function noZeros(bytes) {
+  for (let i = 0; i < bytes.length; i += 1) if (bytes[i] === 0) bytes[i] = 1;
+  return bytes;
+}
+
+function pseudoRandom(size, seed) {
+  const bytes = Buffer.alloc(size);
+  let state = seed;
+  for (let i = 0; i < size; i += 1) {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    bytes[i] = state >>> 24;
+  }
+  return bytes;
+}
+
+// `size` bytes of data lines past the page's read chunks (4 MiB read ahead,
+// 16 MiB by FileReaderSync), so that lines lie across the chunks' ends:
+// lines of 76 characters, CR LF, of groups and a zero run now and then.
+function largeText(size) {
+  const chars = pseudoRandom(size, 7);
+  for (let i = 0; i < size; i += 1) chars[i] = 0x30 + (chars[i] % 64);
+  for (let i = 76; i < size; i += 78) {
+    chars[i] = 0x0d;
+    if (i + 1 < size) chars[i + 1] = 0x0a;
+    if (i % 7 === 0) chars[i - 10] = 0x7e;
+  }
+  return chars;
+}
 
 // Inputs that quelp refuses, and binary files it decodes all the same.
 const ERROR_CASES = [
@@ -372,6 +414,9 @@ const cases = {
       ['an empty file', 'empty.bin', Buffer.alloc(0), { width: 76, lf: true }],
       ['a name DOS could not create', 'a-long-name.data', Buffer.from('some bytes!!'), { width: 76, lf: false }],
       ['a name line typed in', 'typed.bin', Buffer.from('abcdef'), { width: 76, lf: false, nameLine: 'OTHER.BIN' }],
+      // No run of four zero bytes: the encoder reads it back from its end
+      // before it reads it from its start, across the page's read chunks.
+      ['17 MiB without zero bytes', 'large.bin', noZeros(pseudoRandom((17 << 20) + 3, 11)), { width: 76, lf: false }],
     ];
     let shot = false;
     for (const [label, name, bytes, options] of payloads) {
@@ -389,7 +434,7 @@ const cases = {
 
       const folder = path.slice(0, path.lastIndexOf('/'));
       const args = [`--name=${options.nameLine ?? name}`, `--width=${options.width}`, ...(options.lf ? ['--lf'] : []), '--', name];
-      const native = spawnSync(QUELP_ENCODE, args, { cwd: folder, encoding: 'buffer', timeout: 60000 });
+      const native = spawnSync(QUELP_ENCODE, args, { cwd: folder, encoding: 'buffer', timeout: 60000, maxBuffer: 1 << 30 });
       assert.equal(native.status, 0, label);
       assert.ok(pageText.equals(native.stdout), `${label}: the same text as quelp-encode`);
       assert.equal(message, utf8(native.stderr).trimEnd(), `${label}: the same messages as quelp-encode`);
@@ -413,6 +458,22 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  async reports_a_read_error(browser) {
+    // The file changed on the disk after it was chosen: the browser refuses
+    // to read it, and the page says so as quelp-encode does, with nothing
+    // offered; 5 MiB, so that the first chunk is read and the next refused.
+    const page = await openPage(browser);
+    const path = fixture('changing.bin', Buffer.alloc(5 << 20, 5));
+    await page.setInputFiles('#encode-file', path);
+    // A later modification time, which the browser checks.
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    writeFileSync(path, Buffer.alloc(6 << 20, 6));
+    await page.click('#encode-start');
+    assert.equal(await settled(page), 'error');
+    assert.equal(await page.textContent('#encode-message'), 'quelp-encode: changing.bin: read error');
+    assert.ok(await page.isHidden('#encode-save'), 'nothing to download');
+  },
+
   async cancels_and_keeps_its_memory(browser) {
     const page = await openPage(browser);
     const before = await page.evaluate(() => window.quelpModuleMemory());
@@ -426,10 +487,10 @@ const cases = {
     const path = fixture('big.txt', text(`big.bin\r\n${`${groups}\r\n${zeros}\r\n`.repeat(pairs)}`));
     // A long run, cancelled half way with the Cancel button, then with
     // Escape; then the 256 MiB file decoded to its end. The long run is of
-    // empty zero runs, so that its output, which a cancelled worker leaves
-    // to be collected, takes none of the room the browser has for Blobs.
-    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    // empty lines, so that its output, which a cancelled worker leaves to be
+    // collected, takes none of the room the browser has for Blobs; and each
+    // line is a step of its own, so that it lasts some seconds.
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(512 << 20, '\r\n', 'latin1')]));
     await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     await screenshot(page, 'busy');
