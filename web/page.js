@@ -180,8 +180,9 @@ function received(message) {
     bar.value = Math.min(message.done / Math.max(message.total, 1), 1);
     const percent = Math.floor(bar.value * 100);
     $('busy-percent').textContent = `${percent}%`;
-    // A few steps are spoken, not every change.
-    if (job && !$('busy').hidden && percent >= job.spoken + 25) {
+    // A few steps are spoken, not every change, and not the end: the
+    // result that follows says it.
+    if (job && !$('busy').hidden && percent >= job.spoken + 25 && percent < 100) {
       job.spoken = percent - (percent % 25);
       announce(`${job.label}: ${job.spoken}%`);
     }

@@ -707,8 +707,9 @@ const cases = {
     assert.ok(await page.isHidden('#encode-result'), 'the result made with the old name line is gone');
 
     // A long run: a progress bar with its value, and a few spoken steps.
+    // Lines of empty zero runs, long enough to show the run's progress.
     const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((256 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((640 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
     await page.evaluate(() => {
       window.spoken = [];
     });
