@@ -1,6 +1,11 @@
 # Install rules, one call per program.
 include(GNUInstallDirs)
 
+# The folders an install makes are rwxr-xr-x whatever the umask, so that
+# the packages, which record them, come out the same from any shell.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # Installs the program `target` and, on Unix-like systems, its manual page
 # made from `manual`: the project's version filled in for @PROJECT_VERSION@,
 # then compressed as Debian packages want it (gzip -9n: no name, no time).

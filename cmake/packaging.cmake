@@ -5,7 +5,9 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # Its files unpack into a folder of their own, named as the .zip is:
+  # quelp-VERSION-windows-x86_64.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   # Text for Windows users, with CR LF line ends: README.txt, a section for
   # each program in this order, and the licence.
   set(QUELP_WINDOWS_README_PARTS packaging/windows/README.txt packaging/windows/README-quelp-encode.txt)
@@ -63,18 +65,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "${found}")
   set(QUELP_LICENSE_TERMS " ${QUELP_LICENSE_TERMS}")
   configure_file(packaging/debian/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 
-  # The changelog's latest entry is the version being built, or the package
-  # would say it is another.
-  file(STRINGS packaging/debian/changelog latest_entry LIMIT_COUNT 1)
-  if(NOT latest_entry MATCHES "^quelp \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "packaging/debian/changelog begins \"${latest_entry}\", not an entry for "
-                        "quelp ${PROJECT_VERSION}: add one for the version in project(VERSION).")
-  endif()
-
+  # The changelog, in Debian's format, is the release notes of NEWS.md.
+  quelp_debian_changelog(${PROJECT_BINARY_DIR}/packaging/changelog "${CPACK_PACKAGE_CONTACT}")
   set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
   add_custom_command(OUTPUT ${changelog}
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog > ${changelog}
-    DEPENDS packaging/debian/changelog
+    COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/packaging/changelog > ${changelog}
+    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
     COMMENT "Compressing the Debian changelog")
   add_custom_target(quelp_changelog ALL DEPENDS ${changelog})
 

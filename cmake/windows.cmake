@@ -1,6 +1,11 @@
 # What the Windows build adds to each program and to the .zip.
 enable_language(RC)
 
+# The linker writes the time of the link into each program's header unless
+# told not to: without it, two builds of the same sources give the same
+# bytes.
+add_link_options(LINKER:--no-insert-timestamp)
+
 # Gives `target` a VERSIONINFO resource with the project's version, which
 # Explorer shows under the file's properties.
 function(quelp_add_version_resource target description)

@@ -1,0 +1,77 @@
+# NEWS.md holds the release notes, the latest first, each version's section
+# headed "## VERSION (YYYY-MM-DD)". Its top section is the version being
+# built, or the notes would describe another; the Debian changelog is made
+# from it, so that the two say the same.
+
+set(QUELP_NEWS ${PROJECT_SOURCE_DIR}/NEWS.md)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUELP_NEWS})
+file(READ ${QUELP_NEWS} quelp_news)
+string(REPLACE "\r\n" "\n" quelp_news "${quelp_news}")
+set(quelp_heading "^\n## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)\n")
+string(FIND "${quelp_news}" "\n## " quelp_top)
+if(quelp_top GREATER -1)
+  string(SUBSTRING "${quelp_news}" ${quelp_top} -1 quelp_top)
+endif()
+if(NOT quelp_top MATCHES "${quelp_heading}")
+  message(FATAL_ERROR "NEWS.md's top section is not headed \"## VERSION (YYYY-MM-DD)\": "
+                      "add one for quelp ${PROJECT_VERSION}, with its notes.")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "NEWS.md's top section is for ${CMAKE_MATCH_1}, not for the version in "
+                      "project(VERSION), ${PROJECT_VERSION}: add its notes at the top.")
+endif()
+
+# Writes the Debian changelog made from NEWS.md to `destination`: each
+# section an entry, its lines indented by two, its list items as "*",
+# signed with the section's date.
+function(quelp_debian_changelog destination maintainer)
+  set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(day_names Sun Mon Tue Wed Thu Fri Sat)
+  set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  set(changelog "")
+  string(FIND "${quelp_news}" "\n## " at)
+  string(SUBSTRING "${quelp_news}" ${at} -1 rest)
+  while(NOT rest STREQUAL "")
+    if(NOT rest MATCHES "${quelp_heading}")
+      string(REGEX MATCH "^\n[^\n]*" heading "${rest}")
+      string(STRIP "${heading}" heading)
+      message(FATAL_ERROR "NEWS.md: the heading \"${heading}\" is not \"## VERSION (YYYY-MM-DD)\".")
+    endif()
+    set(version ${CMAKE_MATCH_1})
+    set(year ${CMAKE_MATCH_2})
+    set(month ${CMAKE_MATCH_3})
+    set(day ${CMAKE_MATCH_4})
+    string(LENGTH "${CMAKE_MATCH_0}" length)
+    string(REGEX REPLACE "^0" "" month "${month}")
+    string(REGEX REPLACE "^0" "" day "${day}")
+    string(SUBSTRING "\n${rest}" ${length} -1 rest)  # what follows, from its line end
+    string(FIND "${rest}" "\n## " at)
+    if(at GREATER -1)
+      string(SUBSTRING "${rest}" 0 ${at} body)
+      string(SUBSTRING "${rest}" ${at} -1 rest)
+    else()
+      set(body "${rest}")
+      set(rest "")
+    endif()
+    string(REGEX REPLACE "^\n+" "" body "${body}")
+    string(REGEX REPLACE "\n+$" "" body "${body}")
+    string(REGEX REPLACE "\n([^\n])" "\n  \\1" body "\n${body}")
+    string(REPLACE "\n  - " "\n  * " body "${body}")
+    string(SUBSTRING "${body}" 1 -1 body)
+    # The day of the week (Sakamoto's method), which the signature names.
+    math(EXPR index "${month} - 1")
+    list(GET month_offsets ${index} offset)
+    list(GET month_names ${index} month_name)
+    set(y ${year})
+    if(month LESS 3)
+      math(EXPR y "${y} - 1")
+    endif()
+    math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+    list(GET day_names ${weekday} day_name)
+    string(APPEND changelog "quelp (${version}) unstable; urgency=medium\n\n${body}\n\n"
+                            " -- ${maintainer}  ${day_name}, ${day} ${month_name} ${year} 00:00:00 +0000\n\n")
+  endwhile()
+  string(REGEX REPLACE "\n\n$" "\n" changelog "${changelog}")
+  file(WRITE ${destination}.new "${changelog}")
+  file(COPY_FILE ${destination}.new ${destination} ONLY_IF_DIFFERENT)
+endfunction()
