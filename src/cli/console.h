@@ -9,7 +9,7 @@
 // read as another.
 #pragma once
 
-#include "stream/output_stream.h"
+#include "output/output_stream.h"
 
 struct Console {
     OutputStream out;   // standard output, or standard error once standard output is taken
