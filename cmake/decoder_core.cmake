@@ -39,7 +39,7 @@ function(quelp_add_decoder_core name)
   set(sources
     ${src}/decode/line_reader.cpp
     ${src}/decode/line_decoder.cpp
-    ${src}/stream/output_stream.cpp)
+    ${src}/output/output_stream.cpp)
   if(core_STEPS STREQUAL "x86")
     list(APPEND sources
       ${src}/decode/cpu_features_x86.cpp

@@ -9,7 +9,7 @@
 // read as another.
 #pragma once
 
-#include "stream/output_stream.h"
+#include "output/output_stream.h"
 
 struct Console {
     OutputStream out;   // standard output, or standard error once standard output is taken
@@ -45,7 +45,9 @@ bool written_out(Console* console);
 // said so far and every later message meant for it go to standard error; if
 // standard error is that file, and not a terminal, which keeps nothing,
 // error messages are dropped (the exit status still tells), and so are the
-// others once both streams are taken.
+// others once both streams are taken. (quelp-encode, whose messages all go
+// to standard error, judges that stream alone: encode_cli/messages.h,
+// keep_errors_out_of.)
 void keep_messages_out_of(Console* console, FileHandle file);
 
 // The same for the file a name stands for, before it is opened.

@@ -96,7 +96,7 @@ void run_quelp(int argc, char** argv) {
     process_start();
     Console console;
     console_start(&console);
-    if (argc != 2 && argc != 3) fail(&console, "Usage : quelp input-file [output-file]\n", nullptr, "");
+    if (argc != 2 && argc != 3) fail_usage(&console);
     if (argc == 2) answer_help_or_version(&console, argv[1]);
 
     const char* input_name = argv[1];

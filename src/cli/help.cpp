@@ -7,8 +7,10 @@
 
 namespace {
 
+const char USAGE[] = "Usage : quelp input-file [output-file]\n";
+
+// What the help says after the usage line.
 const char HELP[] =
-    "Usage : quelp input-file [output-file]\n"
     "Decodes an MS-DOS encoded text file back into the file it stands for.\n"
     "\n"
     "  quelp input-file              writes the file that the input's first line\n"
@@ -28,15 +30,14 @@ const char VERSION[] = "quelp " QUELP_VERSION "\n";
 }  // namespace
 
 void answer_help_or_version(Console* console, const char* word) {
-    const char* answer = nullptr;
-    if (std::strcmp(word, "--help") == 0 || is_system_help_word(word))
-        answer = HELP;
-    else if (std::strcmp(word, "--version") == 0)
-        answer = VERSION;
-    if (!answer) return;
-    say(console, answer);
+    bool help = std::strcmp(word, "--help") == 0 || is_system_help_word(word);
+    if (!help && std::strcmp(word, "--version") != 0) return;
+    if (help) say(console, USAGE);
+    say(console, help ? HELP : VERSION);
     // The answer is what the run was for: one that went nowhere is a
     // failure, as a failed write of the output is.
     if (!written_out(console)) fail(console, "Error : Unable to write standard output\n", nullptr, "");
     finish(console, 0);
 }
+
+void fail_usage(Console* console) { fail(console, USAGE, nullptr, ""); }

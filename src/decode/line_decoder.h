@@ -57,7 +57,7 @@
 #include <cstddef>
 
 #include "decode/line_reader.h"
-#include "stream/output_stream.h"
+#include "output/output_stream.h"
 
 // Decodes every line the reader delivers until the input ends, or until a
 // write to `out` fails, appending the bytes to `out`.

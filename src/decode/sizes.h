@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "stream/output_stream.h"
+#include "output/output_stream.h"
 
 // A piece: at most PIECE_CHARS characters, the line's LF included where it
 // fits, then a terminating zero byte.

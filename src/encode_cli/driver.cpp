@@ -18,7 +18,9 @@
 
 namespace {
 
+// The run's files, and the messages that tell of their failures.
 struct Files {
+    Messages* messages;
     FileHandle input, output;
     const char *input_name, *output_name;  // as messages show them
     bool output_open;
@@ -28,7 +30,7 @@ struct Files {
 };
 
 void write_text(const Files* files, const char* text, std::size_t size) {
-    if (!file_write(files->output, text, size)) fail_on(files->output_name, "write error");
+    if (!file_write(files->output, text, size)) fail_to_write(files->messages, files->output_name);
 }
 
 // Carries out a read the encoding asks for: reads until all its bytes are
@@ -42,7 +44,7 @@ std::size_t read_full(const Files* files, const EncodingRequest* request) {
             request->step == EncodingStep::Read
                 ? file_read(files->input, into, size)
                 : file_read_at(files->input, into, size, files->start + static_cast<long long>(request->offset + got));
-        if (now < 0) fail_on(files->input_name, "read error");
+        if (now < 0) fail_to_read(files->messages, files->input_name);
         if (now == 0) break;
         got += static_cast<std::size_t>(now);
     }
@@ -57,19 +59,19 @@ void start_output(Files* files, const Options* options, bool to_file, const std:
         // Judged once open, and only then emptied, so that a name swapped
         // for the input meanwhile can't empty it.
         files->output = file_open_write(options->output, Links::Follow);
-        if (files->output == NO_FILE) fail_on(files->output_name, "cannot create");
-        keep_messages_out_of(files->output);
-        if (files_are_same(files->input, files->output)) fail_on(files->output_name, "is the input file");
-        if (file_is_stand_in(files->output)) fail_on(files->output_name, "write error");
-        if (!file_empty(files->output)) fail_on(files->output_name, "cannot create");
+        if (files->output == NO_FILE) fail_to_create(files->messages, files->output_name);
+        keep_errors_out_of(files->messages, files->output);
+        if (files_are_same(files->input, files->output)) fail_as_input(files->messages, files->output_name);
+        if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
+        if (!file_empty(files->output)) fail_to_create(files->messages, files->output_name);
     } else {
         // Appended to its own input, the text would never see the input end.
         // A terminal open as both is two streams, not one file.
-        files->output_name = "standard output";
+        files->output_name = STANDARD_OUTPUT;
         files->output = console_output();
         if (file_is_regular(files->input) && files_are_same(files->input, files->output))
-            fail_on(files->output_name, "is the input file");
-        if (file_is_stand_in(files->output)) fail_on(files->output_name, "write error");
+            fail_as_input(files->messages, files->output_name);
+        if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
     }
     files->output_open = true;
     const char* line_end = options->lf ? "\n" : "\r\n";
@@ -108,7 +110,7 @@ void tell_padding(const Files* files, const Encoding* encoding, bool refused, bo
     message_add(&message, " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes");
     message_add(&message, encoding->whole ? " in the file can even out its length; it has too few\n"
                                           : " near the stream's end can even out its length; it has too few there\n");
-    message_send(&message);
+    message_send(files->messages, &message);
 }
 
 // Keeps messages out of every file the command line may name, and of the
@@ -116,15 +118,15 @@ void tell_padding(const Files* files, const Encoding* encoding, bool refused, bo
 // line can be reported: until the line is read, any of its words may be the
 // input or the output, as may the value after "=" or after a short option.
 // Judged here by the names, and again on each file once it is open.
-void keep_messages_out_of_the_command_line(int argc, char** argv) {
-    keep_messages_out_of(console_input());
-    keep_messages_out_of(console_output());
+void keep_errors_out_of_the_command_line(Messages* messages, int argc, char** argv) {
+    keep_errors_out_of(messages, console_input());
+    keep_errors_out_of(messages, console_output());
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
-        keep_messages_out_of_named(word);
+        keep_errors_out_of_named(messages, word);
         if (word[0] != '-') continue;
         const char* value = word[1] == '-' ? std::strchr(word, '=') : word + 1;
-        if (value && value[0] != '\0' && value[1] != '\0') keep_messages_out_of_named(value + 1);
+        if (value && value[0] != '\0' && value[1] != '\0') keep_errors_out_of_named(messages, value + 1);
     }
 }
 
@@ -133,24 +135,28 @@ void keep_messages_out_of_the_command_line(int argc, char** argv) {
 void run_quelp_encode(int argc, char** argv) {
     process_start();
     console_use_raw_bytes();
-    keep_messages_out_of_the_command_line(argc, argv);
-    Options options = read_options(argc, argv);
+    Messages messages;
+    messages_start(&messages);
+    keep_errors_out_of_the_command_line(&messages, argc, argv);
+    Options options = read_options(&messages, argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
-    if (from_stream && !options.name) fail_usage("a name line is needed when reading standard input: use -n NAME");
+    if (from_stream && !options.name)
+        fail_usage(&messages, "a name line is needed when reading standard input: use -n NAME");
     std::string name_line;
-    if (options.name) name_line = name_line_text(options.name);
+    if (options.name) name_line = name_line_text(&messages, options.name);
 
     Files files;
-    files.input_name = from_stream ? "standard input" : options.input;
+    files.messages = &messages;
+    files.input_name = from_stream ? STANDARD_INPUT : options.input;
     files.input = from_stream ? console_input() : file_open_read(options.input);
     files.output_open = false;
-    if (files.input == NO_FILE) fail_on(files.input_name, "cannot open for reading");
-    keep_messages_out_of(files.input);
+    if (files.input == NO_FILE) fail_to_open(&messages, files.input_name);
+    keep_errors_out_of(&messages, files.input);
     // A closed standard stream, which the null device stands in for, is not
     // an empty one: reading it, or writing the text into it, fails.
-    if (file_is_stand_in(files.input)) fail_on(files.input_name, "read error");
-    if (!options.name) name_line = name_line_text(base_name(options.input));
+    if (file_is_stand_in(files.input)) fail_to_read(&messages, files.input_name);
+    if (!options.name) name_line = name_line_text(&messages, base_name(options.input));
     if (!options.exact) start_output(&files, &options, to_file, name_line);
 
     static Encoding encoding;  // too big for the stack
@@ -183,17 +189,24 @@ void run_quelp_encode(int argc, char** argv) {
         // Text already written to an output file this run opened is taken back;
         // what went to standard output is out of reach, and the status says
         // it is not to be used.
-        if (files.output_open && to_file && !file_empty(files.output)) fail_on(files.output_name, "write error");
+        if (files.output_open && to_file && !file_empty(files.output)) fail_to_write(&messages, files.output_name);
         tell_padding(&files, &encoding, true, to_file);
-        process_exit(1);
+        end_run(1);
     }
     if (!files.output_open) start_output(&files, &options, to_file, name_line);
-    if (to_file && !file_close(files.output)) fail_on(files.output_name, "write error");
+    if (to_file && !file_close(files.output)) fail_to_write(&messages, files.output_name);
     // Standard input is left where a stream's reads would have left it, past
     // what was encoded, for whoever reads it next (`{ quelp-encode; cat; } <
     // file`). It was read at offsets, and nothing here depends on the move.
     if (from_stream && size > 0)
         (void)file_set_offset(files.input, files.start + static_cast<long long>(encoding.encoder.position));
     if (encoding.padding > 0) tell_padding(&files, &encoding, false, to_file);
-    process_exit(0);
+    end_run(0);
+}
+
+void check_name_line(const char* name) {
+    Messages messages;
+    messages_start(&messages);
+    name_line_text(&messages, name);
+    end_run(0);
 }

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Standard error is the input or the output: nothing more is written there.
-bool messages_dropped = false;
-
 // The bytes shown of each end of a name too long to show whole.
 constexpr std::size_t NAME_SHOWN_END = 500;
 
@@ -77,9 +74,11 @@ void message_add_number(Message* message, unsigned long long number) {
     message_add(message, digits + at);
 }
 
-void message_send(const Message* message) {
+void messages_start(Messages* messages) { messages->dropped = false; }
+
+void message_send(const Messages* messages, const Message* message) {
     // Nothing more can be said if standard error itself fails.
-    if (!messages_dropped) (void)file_write(console_error(), message->text, message->size);
+    if (!messages->dropped) (void)file_write(console_error(), message->text, message->size);
 }
 
 bool stream_is(FileHandle stream, FileHandle file) { return !file_is_device(stream) && files_are_same(stream, file); }
@@ -88,17 +87,17 @@ bool stream_is_named(FileHandle stream, const char* name) {
     return !file_is_device(stream) && file_is_same(stream, name);
 }
 
-void keep_messages_out_of(FileHandle file) {
-    if (stream_is(console_error(), file)) messages_dropped = true;
+void keep_errors_out_of(Messages* messages, FileHandle file) {
+    if (stream_is(console_error(), file)) messages->dropped = true;
 }
 
-void keep_messages_out_of_named(const char* name) {
-    if (stream_is_named(console_error(), name)) messages_dropped = true;
+void keep_errors_out_of_named(Messages* messages, const char* name) {
+    if (stream_is_named(console_error(), name)) messages->dropped = true;
 }
 
 namespace {
 
-void send_about(const char* label, const char* name, const char* reason) {
+void send_about(const Messages* messages, const char* label, const char* name, const char* reason) {
     Message message;
     message_start(&message);
     message_add(&message, label);
@@ -113,25 +112,39 @@ void send_about(const char* label, const char* name, const char* reason) {
     }
     message_add(&message, reason);
     message_add(&message, "\n");
-    message_send(&message);
+    message_send(messages, &message);
 }
 
 }  // namespace
 
-void fail_on(const char* name, const char* reason) {
-    send_about("", name, reason);
-    process_exit(1);
+void end_run(int status) { process_exit(status); }
+
+void fail_on(const Messages* messages, const char* name, const char* reason) {
+    send_about(messages, "", name, reason);
+    end_run(1);
 }
 
-void warn_on(const char* name, const char* reason) { send_about("warning: ", name, reason); }
+void warn_on(const Messages* messages, const char* name, const char* reason) {
+    send_about(messages, "warning: ", name, reason);
+}
 
-void fail_usage(const char* before, const char* word, const char* after) {
+void fail_to_open(const Messages* messages, const char* name) { fail_on(messages, name, "cannot open for reading"); }
+
+void fail_to_read(const Messages* messages, const char* name) { fail_on(messages, name, "read error"); }
+
+void fail_to_create(const Messages* messages, const char* name) { fail_on(messages, name, "cannot create"); }
+
+void fail_as_input(const Messages* messages, const char* name) { fail_on(messages, name, "is the input file"); }
+
+void fail_to_write(const Messages* messages, const char* name) { fail_on(messages, name, "write error"); }
+
+void fail_usage(const Messages* messages, const char* before, const char* word, const char* after) {
     Message message;
     message_start(&message);
     message_add(&message, before);
     if (word) message_add_name(&message, word);
     message_add(&message, after);
     message_add(&message, "\nTry 'quelp-encode --help' for more information.\n");
-    message_send(&message);
-    process_exit(1);
+    message_send(messages, &message);
+    end_run(1);
 }

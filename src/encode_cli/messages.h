@@ -7,11 +7,22 @@
 // No message goes into the input or the text: where standard error is one
 // of them, every later message is dropped, and the exit status still tells
 // how the run ended.
+//
+// Every run ends here: each failure has a helper of its own, which tells it
+// and ends the run with status 1, and end_run ends any run; nothing else in
+// quelp-encode calls process_exit.
 #pragma once
 
 #include <cstddef>
 
 #include "platform/platform.h"
+
+// What the run knows of where its messages may go.
+struct Messages {
+    bool dropped;  // standard error is the input or the output: nothing more is written there
+};
+
+void messages_start(Messages* messages);
 
 struct Message {
     char text[16384];
@@ -32,7 +43,7 @@ constexpr std::size_t NAME_SHOWN_WHOLE = 1024;
 void message_add_number(Message* message, unsigned long long number);
 
 // Writes the message to standard error, unless messages are kept out of it.
-void message_send(const Message* message);
+void message_send(const Messages* messages, const Message* message);
 
 // Tells whether the standard stream `stream` is `file` itself, so that a
 // message written to it would go into that file. A terminal is not: it
@@ -43,20 +54,40 @@ bool stream_is(FileHandle stream, FileHandle file);
 bool stream_is_named(FileHandle stream, const char* name);
 
 // Keeps every later message out of `file`, the input or the output, which
-// must hold its own bytes alone.
-void keep_messages_out_of(FileHandle file);
+// must hold its own bytes alone: quelp-encode's messages all go to standard
+// error, so only that stream is judged, and where it is `file` (and not a
+// device) they are dropped. quelp's console, whose messages go to standard
+// output too, has its own rule (cli/console.h, keep_messages_out_of).
+void keep_errors_out_of(Messages* messages, FileHandle file);
 
 // The same for the file `name` stands for, before it is opened.
-void keep_messages_out_of_named(const char* name);
+void keep_errors_out_of_named(Messages* messages, const char* name);
+
+// Ends the run with `status`: the one way out of every run.
+[[noreturn]] void end_run(int status);
 
 // Reports a failure about `name` (left out if null; an empty name shows as
-// '') and ends the run with status 1.
-[[noreturn]] void fail_on(const char* name, const char* reason);
+// '') for `reason` and ends the run with status 1.
+[[noreturn]] void fail_on(const Messages* messages, const char* name, const char* reason);
 
 // Warns about `name`; the run goes on.
-void warn_on(const char* name, const char* reason);
+void warn_on(const Messages* messages, const char* name, const char* reason);
+
+// The failures of a run's files, each spelled once: `name` can't be opened
+// to read, a read of it failed, it can't be created (or emptied), it is the
+// input itself, a write to it failed. Each ends the run with status 1.
+[[noreturn]] void fail_to_open(const Messages* messages, const char* name);
+[[noreturn]] void fail_to_read(const Messages* messages, const char* name);
+[[noreturn]] void fail_to_create(const Messages* messages, const char* name);
+[[noreturn]] void fail_as_input(const Messages* messages, const char* name);
+[[noreturn]] void fail_to_write(const Messages* messages, const char* name);
+
+// How messages name the standard streams.
+constexpr const char* STANDARD_INPUT = "standard input";
+constexpr const char* STANDARD_OUTPUT = "standard output";
 
 // Reports a mistake in the command line, `before`, then `word` shown as a
 // name (if not null), then `after`; points to --help, and ends the run with
 // status 1.
-[[noreturn]] void fail_usage(const char* before, const char* word = nullptr, const char* after = "");
+[[noreturn]] void fail_usage(const Messages* messages, const char* before, const char* word = nullptr,
+                             const char* after = "");

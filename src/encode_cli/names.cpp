@@ -150,7 +150,8 @@ namespace {
 
 // Warns where quelp on Windows would read the name line as another name
 // than `name`: in code page 437 (`in_437`) or in code page 850 (`in_850`).
-void warn_of_code_pages(const char* name, const std::string& in_437, const std::string& in_850) {
+void warn_of_code_pages(const Messages* messages, const char* name, const std::string& in_437,
+                        const std::string& in_850) {
     bool other_437 = in_437 != name, other_850 = in_850 != name;
     if (!other_437 && !other_850) return;
     Message message;
@@ -173,7 +174,7 @@ void warn_of_code_pages(const char* name, const std::string& in_437, const std::
         }
     }
     message_add(&message, "\n");
-    message_send(&message);
+    message_send(messages, &message);
 }
 
 }  // namespace
@@ -188,20 +189,27 @@ void warn_of_code_pages(const char* name, const std::string& in_437, const std::
 // where it is UTF-8), and as other names in other code pages. Each of those
 // is judged, and a name that reads as another in the two code pages most
 // consoles there use is warned of.
-std::string name_line_text(const char* name) {
+std::string name_line_text(const Messages* messages, const char* name) {
     std::string text(std::strlen(name) + 1, '\0');
-    if (!dos_text_from_name(name, text.data())) fail_on(name, "the name holds a character the OEM code page lacks");
+    if (!dos_text_from_name(name, text.data()))
+        fail_on(messages, name, "the name holds a character the OEM code page lacks");
     text.resize(std::strlen(text.c_str()));
-    if (const char* reason = undeliverable(text.c_str())) fail_on(name, reason);
-    if (const char* reason = not_for_dos(text.c_str())) warn_on(name, reason);
+    if (const char* reason = undeliverable(text.c_str())) fail_on(messages, name, reason);
+    if (const char* reason = not_for_dos(text.c_str())) warn_on(messages, name, reason);
     std::string in_437 = read_in_code_page(text.c_str(), CODE_PAGE_437);
     std::string in_850 = read_in_code_page(text.c_str(), CODE_PAGE_850);
     const char* reasons[] = {not_for_windows(name), not_for_windows(in_437.c_str()), not_for_windows(in_850.c_str())};
     for (std::size_t i = 0; i < 3; ++i) {
         bool told = false;
         for (std::size_t before = 0; before < i; ++before) told = told || reasons[before] == reasons[i];
-        if (reasons[i] && !told) warn_on(name, reasons[i]);
+        if (reasons[i] && !told) warn_on(messages, name, reasons[i]);
     }
-    warn_of_code_pages(name, in_437, in_850);
+    warn_of_code_pages(messages, name, in_437, in_850);
     return text;
+}
+
+std::string name_line_text(const char* name) {
+    Messages messages;
+    messages_start(&messages);
+    return name_line_text(&messages, name);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "encode_cli/messages.h"
+
 // Why quelp could not deliver `name` as it is, or null if it can.
 const char* undeliverable(const char* name);
 
@@ -23,4 +25,9 @@ const char* base_name(const char* path);
 // it is; warns of one that DOS, or quelp on Windows, could not create, and
 // of one that quelp on Windows reads as another name in code page 437 or
 // 850.
+std::string name_line_text(const Messages* messages, const char* name);
+
+// The same, its messages on standard error, for the page's check of a name
+// as it is typed (web/entry.cpp), whose standard error holds no file. It
+// goes once the page asks check_name_line (encode_cli/driver.h) instead.
 std::string name_line_text(const char* name);

@@ -48,6 +48,7 @@ const LongOption LONG_OPTIONS[] = {
 
 // The command line as read so far.
 struct Reading {
+    const Messages* messages;
     Options options;
     // The help or the version, once asked for. It is given when the whole
     // line has been read, so that it can be kept out of the files the line
@@ -58,7 +59,7 @@ struct Reading {
 // Reports a mistake in the command line and ends the run, unless an answer
 // was asked for first; then the mistake is passed over and reading goes on.
 void mistake(const Reading* reading, const char* before, const char* word = nullptr, const char* after = "") {
-    if (!reading->answer) fail_usage(before, word, after);
+    if (!reading->answer) fail_usage(reading->messages, before, word, after);
 }
 
 // Tells whether the standard stream `stream` is the input or the output
@@ -75,18 +76,18 @@ bool is_named_file(FileHandle stream, const Options& options) {
 // Writes the help or the version to standard output, or, if standard output
 // is the input or the output file the command line names, to standard
 // error; if that is one of them too, nowhere.
-[[noreturn]] void give(const char* text, const Options& options) {
+[[noreturn]] void give(const Reading* reading, const char* text) {
+    const Options& options = reading->options;
     FileHandle stream = console_output();
-    if (file_is_stand_in(stream)) fail_on("standard output", "write error");
+    if (file_is_stand_in(stream)) fail_to_write(reading->messages, STANDARD_OUTPUT);
     if (is_named_file(stream, options)) stream = console_error();
-    if (stream == console_error() && is_named_file(stream, options)) process_exit(0);
+    if (stream == console_error() && is_named_file(stream, options)) end_run(0);
     // Standard output is binary; its lines are written as the system's text.
     bool written = stream == console_output() ? console_write_text(text) : file_write(stream, text, std::strlen(text));
-    if (!written) {
-        if (stream == console_output()) fail_on("standard output", "write error");
-        process_exit(1);
-    }
-    process_exit(0);
+    // Where the answer went to standard error, nothing can tell that it
+    // failed but the status.
+    if (!written && stream == console_output()) fail_to_write(reading->messages, STANDARD_OUTPUT);
+    end_run(written ? 0 : 1);
 }
 
 unsigned read_width(const Reading* reading, const char* text) {
@@ -183,8 +184,8 @@ void read_short(Reading* reading, int argc, char** argv, int* i) {
 
 }  // namespace
 
-Options read_options(int argc, char** argv) {
-    Reading reading = {{nullptr, nullptr, nullptr, 76, false, false}, nullptr};
+Options read_options(const Messages* messages, int argc, char** argv) {
+    Reading reading = {messages, {nullptr, nullptr, nullptr, 76, false, false}, nullptr};
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
@@ -200,6 +201,6 @@ Options read_options(int argc, char** argv) {
         else
             reading.options.input = word;
     }
-    if (reading.answer) give(reading.answer, reading.options);
+    if (reading.answer) give(&reading, reading.answer);
     return reading.options;
 }

@@ -3,6 +3,8 @@
 // end them.
 #pragma once
 
+#include "encode_cli/messages.h"
+
 struct Options {
     const char* input;   // the file to encode; null or "-" for standard input
     const char* output;  // where the text goes; null or "-" for standard output
@@ -17,4 +19,4 @@ struct Options {
 // or to standard error where standard output is the input or the output
 // file the line names, and nowhere where both are. A mistake is reported
 // and ends the run with status 1.
-Options read_options(int argc, char** argv);
+Options read_options(const Messages* messages, int argc, char** argv);

@@ -71,10 +71,6 @@ void browser_choose_input(const char* name) {
     ahead.next = ahead.end = 0;
 }
 
-bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
-
-bool is_system_help_word(const char*) { return false; }
-
 FileHandle file_open_read(const char* name) {
     if (input_name == nullptr || std::strcmp(name, input_name) != 0) return NO_FILE;
     ahead.position = 0;
@@ -204,7 +200,3 @@ bool file_set_offset(FileHandle file, long long offset) {
     ahead.next = ahead.end = 0;
     return true;
 }
-
-void console_use_raw_bytes() {}
-
-bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

@@ -1,7 +1,9 @@
-// Names on systems where a file name is bytes, shown on a terminal that takes
-// them as UTF-8 (POSIX systems, and the browser page): a name is the DOS
-// text's bytes as they are, and shows as itself but for what visible.h
-// rules out.
+// What POSIX systems and the browser page share: a file name is bytes,
+// shown on a terminal that takes them as UTF-8, so that a name is the DOS
+// text's bytes as they are and shows as itself but for what visible.h
+// rules out; "/" and "\\" end a folder's part of it; no word of the command
+// line but the programs' own asks for help; and the standard streams carry
+// bytes unchanged, lines ended by LF alone.
 #include <cstring>
 
 #include "platform/platform.h"
@@ -17,3 +19,11 @@ bool dos_text_from_name(const char* name, char* text) {
 std::size_t name_char_shown(const char* name, bool starts_name, char* shown, std::size_t* shown_count) {
     return utf8_char_shown(name, starts_name, shown, shown_count);
 }
+
+bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
+
+bool is_system_help_word(const char*) { return false; }
+
+void console_use_raw_bytes() {}
+
+bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

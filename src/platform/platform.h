@@ -185,8 +185,11 @@ int console_read_key(FileHandle keys, FileHandle question);
 // can't be opened.
 void process_start();
 
-// Ends the process with `status`. Files are closed by the system; buffered
-// streams must have been flushed by their owners.
+// Ends the run with `status`. Buffered streams must have been flushed by
+// their owners. The process entry defines it (posix_entry.cpp,
+// win32_entry.cpp), where it ends the process and the system closes the
+// files; the page's platform (browser.cpp) and the fuzz targets define their
+// own, which unwind to whoever started the run.
 [[noreturn]] void process_exit(int status);
 
 // What quelp-encode adds: reading a file at an offset, and the standard

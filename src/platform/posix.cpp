@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -37,10 +36,6 @@ bool is_read_only(int fd) {
 bool stood_in[STDERR_FILENO + 1];
 
 }  // namespace
-
-bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
-
-bool is_system_help_word(const char*) { return false; }
 
 FileHandle file_open_read(const char* name) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
@@ -183,8 +178,6 @@ void process_start() {
     signal(SIGXFSZ, SIG_IGN);
 }
 
-void process_exit(int status) { std::exit(status); }
-
 long long file_regular_size(FileHandle file) {
     struct stat info;
     if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
@@ -208,7 +201,3 @@ long long file_offset(FileHandle file) {
 bool file_set_offset(FileHandle file, long long offset) {
     return lseek(file, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
-
-void console_use_raw_bytes() {}
-
-bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

@@ -478,8 +478,6 @@ void process_start() {
     }
 }
 
-void process_exit(int status) { std::exit(status); }
-
 long long file_regular_size(FileHandle file) {
     struct _stat64 info;
     if (_fstat64(file, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return -1;

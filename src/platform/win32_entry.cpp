@@ -1,6 +1,7 @@
-// The process entry on Windows: the system passes the arguments as UTF-16,
-// and the program gets them as UTF-8, so that no name is lost to a code
-// page.
+// The process's start and end on Windows: the system passes the arguments
+// as UTF-16, and the program gets them as UTF-8, so that no name is lost to
+// a code page; a run ends by ending the process.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,3 +16,5 @@ int wmain(int argc, wchar_t** argv) {
     args.push_back(nullptr);
     return program_main(argc, args.data());
 }
+
+void process_exit(int status) { std::exit(status); }

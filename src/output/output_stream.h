@@ -1,5 +1,7 @@
-// A buffered byte stream onto an open file: the decoded output, and the
-// console's messages. Bytes are appended, never translated, and written in
+// The output stream, all that this folder holds: a buffered byte stream
+// onto an open file, which the decoder writes the decoded output through
+// and quelp's console its messages (the input's stream is the line
+// reader's, decode/line_reader.h). Bytes are appended, never translated, and written in
 // blocks of OUTPUT_BLOCK; a flush writes what is gathered so far.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The buffered output stream.
-#include "stream/output_stream.h"
+#include "output/output_stream.h"
 
 #include <cstring>
 
