@@ -8,8 +8,6 @@
 
 #include "cli/driver.h"
 #include "encode_cli/driver.h"
-#include "encode_cli/messages.h"
-#include "encode_cli/names.h"
 #include "platform/browser.h"
 #include "platform/platform.h"
 
@@ -56,10 +54,7 @@ EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_li
 }
 // What quelp-encode says of a name line, for the page to show while it is
 // typed: the run itself (web_encode) checks it again and has the last word.
-EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) {
-    name_line_text(name_line);
-    process_exit(0);
-}
+EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) { check_name_line(name_line); }
 
 // The address of a call, for the worker to find it in the module's table:
 // a run that writes to a file goes through WebAssembly.promising, which

@@ -207,9 +207,3 @@ std::string name_line_text(const Messages* messages, const char* name) {
     warn_of_code_pages(messages, name, in_437, in_850);
     return text;
 }
-
-std::string name_line_text(const char* name) {
-    Messages messages;
-    messages_start(&messages);
-    return name_line_text(&messages, name);
-}

@@ -26,8 +26,3 @@ const char* base_name(const char* path);
 // of one that quelp on Windows reads as another name in code page 437 or
 // 850.
 std::string name_line_text(const Messages* messages, const char* name);
-
-// The same, its messages on standard error, for the page's check of a name
-// as it is typed (web/entry.cpp), whose standard error holds no file. It
-// goes once the page asks check_name_line (encode_cli/driver.h) instead.
-std::string name_line_text(const char* name);
