@@ -1,7 +1,7 @@
 // quelp-encode end to end: what it writes, read back by the built quelp and
 // by the plain model, is the input, or the input and exactly the zero bytes
-// it announced; the text has the shape asked for; and every failure is
-// reported as it should be.
+// it announced; the text has the shape asked for; and each run of its
+// table (failures, warnings, shared streams, the help) ends as it should.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,15 +127,14 @@ TEST(EncodeStream, DecodesToTheInput) {
     }
 }
 
-// Streams longer than what is held back, each a size no multiple of 3, so
-// that the groups need realigning: exact where zeros stand near the end;
-// where the only zeros stand far back, a stream of 600100 bytes, though a
-// file of the same bytes is exact.
+// Streams longer than what is held back, none a multiple of 3 bytes long,
+// so that the groups need realigning: zero bytes near the end make one
+// exact; a zero byte 600000 bytes before the end only makes a file exact,
+// since a stream has been encoded past it before its end is seen.
 const std::string ZEROS_NEAR_END = random_payload(9, 700000, 3) + "A";
 const std::string ZERO_FAR_BACK = random_payload(10, 99, 0) + '\0' + random_payload(11, 600000, 0);
 // The part encoded as it comes leaves the groups one byte out where the
-// held-back end begins; only planning from there makes the end exact. Its
-// 300008 bytes:
+// held-back end begins; only planning from there makes the end exact.
 const std::string RESIDUE_AT_HELD_BACK_END =
     std::string(3, '\x01') + std::string(2, '\0') + std::string(200001, '\x01') + '\0' + std::string(100001, '\x01');
 
