@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "decode/line_decoder.h"
+#include "decode_helpers.h"
 #include "model.h"
 
 namespace {
@@ -27,15 +27,6 @@ void refill(int fd, const void* bytes, std::size_t size) {
     if (ftruncate(fd, 0) != 0 || pwrite(fd, bytes, size, 0) != static_cast<ssize_t>(size) ||
         lseek(fd, 0, SEEK_SET) != 0)
         std::abort();
-}
-
-std::string contents(int fd) {
-    std::string bytes;
-    char chunk[4096];
-    ssize_t got;
-    for (off_t at = 0; (got = pread(fd, chunk, sizeof chunk, at)) > 0; at += got)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    return bytes;
 }
 
 }  // namespace
@@ -53,14 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     refill(input, bytes.data(), bytes.size());
     refill(output, nullptr, 0);
 
-    InputStream in;
-    input_start(&in, input);
-    OutputStream out;
-    output_start(&out, output);
-    decode(&in, &out);
-    if (!output_flush(&out) || in.failed) std::abort();
+    bool ok = false;
+    std::string decoded = decode_between(input, output, &ok);
+    if (!ok) std::abort();
     if (lseek(input, 0, SEEK_CUR) != static_cast<off_t>(expected_read)) std::abort();
 
-    if (contents(output) != model::decode(data, size)) std::abort();
+    if (decoded != model::decode(data, size)) std::abort();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "encode_helpers.h"
 #include "model.h"
+#include "payload.h"
 #include "same_bytes.h"
 #include "worked_cases.h"
 
@@ -103,25 +104,12 @@ TEST(Encoder, RealignsWithRunsWherePossible) {
     }
 }
 
-std::string random_payload(std::mt19937* random, std::size_t size, unsigned zero_share) {
-    std::string payload;
-    while (payload.size() < size) {
-        if ((*random)() % 100 < zero_share) {
-            std::size_t run = (*random)() % 4 == 0 ? (*random)() % 300 + 1 : (*random)() % 5 + 1;
-            payload.append(std::min(run, size - payload.size()), '\0');
-        } else {
-            payload += static_cast<char>((*random)() % 255 + 1);
-        }
-    }
-    return payload;
-}
-
 // Longer payloads, with runs from one zero to several hundred, planned and
 // encoded across many block and piece seams, at the widths that matter.
 TEST(Encoder, RoundTripsAcrossBlockAndPieceSeams) {
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
-        std::string payload = random_payload(&random, random() % 3000, static_cast<unsigned>(random() % 40));
+        std::string payload = random_payload(random, random() % 3000, static_cast<unsigned>(random() % 40));
         int fewest = encoding::fewest_added_zeros(payload);
         for (unsigned width : {4u, 5u, 60u, 97u, 98u}) {
             bool crlf = round % 2 == 0;
@@ -140,7 +128,7 @@ TEST(Encoder, RoundTripsAcrossBlockAndPieceSeams) {
 TEST(Encoder, StreamsDecodeToWhatTheyAnnounce) {
     std::mt19937 random(12);
     for (int round = 0; round < 300; ++round) {
-        std::string payload = random_payload(&random, random() % 2000, static_cast<unsigned>(random() % 20));
+        std::string payload = random_payload(random, random() % 2000, static_cast<unsigned>(random() % 20));
         std::size_t window = random() % 300 + 1;
         int fewest = encoding::fewest_added_zeros(payload);
         SCOPED_TRACE(testing::Message() << "round " << round << ", window " << window);
@@ -164,7 +152,7 @@ TEST(Encoder, StreamsHoldBackOneToTwoBlocks) {
     for (std::size_t block : {1u, 2u, 3u, 7u, 64u}) {
         for (std::size_t size : {2 * block - 1, 2 * block, 2 * block + 1, 3 * block - 1, 3 * block, 5 * block + 2}) {
             SCOPED_TRACE(testing::Message() << "block " << block << ", size " << size);
-            std::string payload = random_payload(&random, size, 20);
+            std::string payload = random_payload(random, size, 20);
             encoding::Encoded encoded = encoding::encode_as_stream(payload, 76, true, block);
             EXPECT_EQ(encoded.whole, size < 2 * block);
             if (encoded.whole) {
@@ -181,7 +169,7 @@ TEST(Encoder, StreamsHoldBackOneToTwoBlocks) {
 TEST(Encoder, ExactStopsBeforeTheTextItKnowsIsNotExact) {
     std::mt19937 random(13);
     for (int round = 0; round < 300; ++round) {
-        std::string payload = random_payload(&random, random() % 1500, static_cast<unsigned>(random() % 10));
+        std::string payload = random_payload(random, random() % 1500, static_cast<unsigned>(random() % 10));
         std::size_t block = random() % 200 + 1;
         int fewest = encoding::fewest_added_zeros(payload);
         SCOPED_TRACE(testing::Message() << "round " << round << ", block " << block);

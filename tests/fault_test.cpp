@@ -10,20 +10,18 @@
 
 #include <cerrno>
 #include <chrono>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "encode_helpers.h"
+#include "payload.h"
 #include "run_program.h"
 #include "same_bytes.h"
 
 namespace {
 
 TEST(Faults, KilledRunLeavesPrefixOfOutput) {
-    std::mt19937 random(7);
-    std::string payload(300000, '\0');
-    for (char& byte : payload) byte = static_cast<char>(random() % 4 == 0 ? 0 : random());
+    std::string payload = random_payload(7, 300000, 25);
     std::string encoded = "out.bin\r\n" + encoding::encode_as_file(payload, 64, true).text;
 
     ScratchDir dir;

@@ -11,6 +11,7 @@
 
 #include "decode_helpers.h"
 #include "same_bytes.h"
+#include "scratch.h"
 #include "worked_cases.h"
 
 namespace {

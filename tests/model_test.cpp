@@ -18,42 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "decode/line_decoder.h"
+#include "decode_helpers.h"
 #include "same_bytes.h"
 #include "scratch.h"
 
 namespace {
-
-// Decodes what can be read from `input` as data lines from their first
-// byte, into an unnamed scratch file, and returns the bytes written.
-std::string decoded_from(FileHandle input) {
-    std::FILE* output = std::tmpfile();
-    if (!output) std::abort();
-    InputStream in;
-    input_start(&in, input);
-    OutputStream out;
-    output_start(&out, fileno(output));
-    decode(&in, &out);
-    EXPECT_TRUE(output_flush(&out));
-    EXPECT_FALSE(in.failed);
-    std::string bytes;
-    char chunk[4096];
-    ssize_t got;
-    for (off_t at = 0; (got = pread(fileno(output), chunk, sizeof chunk, at)) > 0; at += got)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    std::fclose(output);
-    return bytes;
-}
-
-// Decodes `data`, reading it from an unnamed scratch file.
-std::string decoded_from_scratch(const std::string& data) {
-    std::FILE* input = std::tmpfile();
-    if (!input) std::abort();
-    EXPECT_EQ(pwrite(fileno(input), data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
-    std::string bytes = decoded_from(fileno(input));
-    std::fclose(input);
-    return bytes;
-}
 
 // Decodes `data` read from a pipe that holds one chunk at a time, of the
 // sizes in `chunks` in turn, so that each system read gets one chunk: the
@@ -75,7 +44,9 @@ std::string decoded_through_short_reads(const std::string& data, const std::vect
         }
         close(ends[1]);
     });
-    std::string bytes = decoded_from(ends[0]);
+    bool ok = false;
+    std::string bytes = decoded_from(ends[0], &ok);
+    EXPECT_TRUE(ok);
     done = true;
     writer.join();
     close(ends[0]);
@@ -90,7 +61,7 @@ TEST(Model, AgreesOnTheFuzzSeeds) {
     std::size_t seeds = 0;
     for (const auto& entry : fs::directory_iterator(QUELP_FUZZ_SEEDS)) {
         std::string data = read_file(entry.path());
-        EXPECT_TRUE(same_bytes(model_of(data), decoded_from_scratch(data))) << entry.path().filename();
+        EXPECT_TRUE(same_bytes(model_of(data), decoded(data))) << entry.path().filename();
         ++seeds;
     }
     EXPECT_GT(seeds, 0u);
@@ -146,7 +117,7 @@ TEST(Model, AgreesAroundBlockEndsForEveryWidth) {
                     SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") +
                                  " content " + std::to_string(static_cast<int>(content)) + " block ends " +
                                  std::to_string(before_end) + " before a line's end");
-                    ASSERT_TRUE(same_bytes(model_of(data), decoded_from_scratch(data)));
+                    ASSERT_TRUE(same_bytes(model_of(data), decoded(data)));
                 }
             }
         }
@@ -170,7 +141,7 @@ TEST(Model, AgreesWithOneOddByteAnywhereInAPlainLine) {
                     std::string data = line + line_end + line_of(64, Content::Groups, &random) + line_end;
                     SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") +
                                  " byte " + std::to_string(odd) + " at " + std::to_string(at));
-                    ASSERT_TRUE(same_bytes(model_of(data), decoded_from_scratch(data)));
+                    ASSERT_TRUE(same_bytes(model_of(data), decoded(data)));
                 }
             }
         }

@@ -3,26 +3,14 @@
 // zero bytes the encoder announced.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "decode_helpers.h"
 #include "encode_helpers.h"
+#include "payload.h"
 #include "same_bytes.h"
 
 namespace {
-
-std::string random_bytes(std::size_t size, bool zero_rich, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes;
-    while (bytes.size() < size) {
-        if (zero_rich && random() % 4 == 0)
-            bytes.append(std::min<std::size_t>(random() % 300 + 1, size - bytes.size()), '\0');
-        else
-            bytes += static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
-}
 
 struct Payload {
     const char* name;
@@ -37,9 +25,9 @@ struct Framing {
 
 const Payload payloads[] = {
     {"empty", ""},
-    {"random", random_bytes(30000, false, 1)},
-    {"zero_rich", random_bytes(30000, true, 2)},
-    {"uneven_tail", random_bytes(10001, true, 3)},
+    {"random", random_payload(1, 30000, 1)},
+    {"zero_rich", random_payload(2, 30000, 25)},
+    {"uneven_tail", random_payload(3, 10001, 25)},
     {"all_zero", std::string(5000, '\0')},
 };
 
