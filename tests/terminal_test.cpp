@@ -479,6 +479,7 @@ struct TypedInput {
     const char* file = "out.bin";
     std::string content{};  // what `file` holds afterwards
     const char* posix_only = nullptr;
+    bool asks = false;  // the question is asked, its keys from standard input, not the terminal
 };
 
 void PrintTo(const TypedInput& typed, std::ostream* os) { *os << typed.name; }
@@ -533,6 +534,31 @@ const TypedInput typed_inputs[] = {
      .end = {'x', 1},
      .content = "old",
      .posix_only = NO_DEV},
+    // A run that fails once the name line is in leaves nothing of what was
+    // typed ahead for the shell: a line of encoded text may hold a ">".
+    {.name = "dev_stdin_to_an_output_that_cannot_be_made_with_lines_typed_ahead",
+     .setup = {.args = {"/dev/stdin", "nodir/x"}},
+     .keys = "\rB6TQ>x\rB6TQ\r",
+     .shown = "Error : Unable to open output file NODIR/X",
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = NO_DEV},
+    {.name = "dash_to_an_output_that_cannot_be_made_with_lines_typed_ahead",
+     .setup = {.args = {"-", "nodir/x"}},
+     .keys = "\rB6TQ>x\rB6TQ\r",
+     .shown = "Error : Unable to open output file NODIR/X",
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = "Wine's console loses the keys typed while it starts"},
+    // The answer from standard input, a file: the "n" of in.txt's first line.
+    {.name = "dev_tty_refused_at_the_question_with_lines_typed_ahead",
+     .setup = {.args = {"/dev/tty"}, .stdin_from = "in.txt"},
+     .keys = "out.bin\rB6TQ>x\rB6TQ\r",
+     .shown = "Program terminated : output file unchanged",
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = NO_DEV,
+     .asks = true},
     // A terminal as the output ("-") keeps nothing either: messages still
     // go to standard error, the same terminal, and never to standard output.
     {.name = "dash_output_on_the_terminal",
@@ -593,7 +619,9 @@ TEST_P(TypedInputs, ShowEveryMessageAndNeverAnswerThemselves) {
     ASSERT_TRUE(run.next_event());
     EXPECT_EQ(run.last.kind, typed.end.kind);
     EXPECT_EQ(run.last.value, typed.end.value);
-    EXPECT_EQ(run.screen.find("procede"), std::string::npos) << "a question was asked";
+    if (!typed.asks) {
+        EXPECT_EQ(run.screen.find("procede"), std::string::npos) << "a question was asked";
+    }
     EXPECT_TRUE(run.settings_as_before());
     EXPECT_EQ(run.unread_keys(), "");
     EXPECT_TRUE(same_bytes(typed.content, read_file(run.dir.path / typed.file)));
