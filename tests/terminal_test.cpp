@@ -631,3 +631,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedInputs, testing::ValuesIn(typed_inputs),
                          [](const testing::TestParamInfo<TypedInput>& row) { return std::string(row.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A terminal named as the input of a run that leads a session of its own
+// (a service reading a serial line, say) is read as a file: it never
+// becomes the run's controlling terminal, so that its hangup ends the input
+// rather than the run, by SIGHUP.
+TEST(Terminal, NamedAsTheInputOfASessionLeaderNeverControlsIt) {
+    if (testing_windows_build()) GTEST_SKIP() << NO_DEV;
+    ScratchDir dir;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string line = ttyname(slave);
+    close(slave);  // so that only the run's own opening holds it
+    std::vector<std::string> command = program_command(program_path());
+    command.push_back(line);
+    command.push_back("out.bin");
+    pid_t run = fork();
+    if (run == 0) {
+        setsid();
+        close(master);
+        int none = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) dup2(none, fd);
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (std::string& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    // Once the run has the line open, the line hangs up.
+    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    auto has_it_open = [&] {
+        fs::path fds = "/proc/" + std::to_string(run) + "/fd";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fds, error))
+            if (fs::read_symlink(entry.path(), error) == line) return true;
+        return false;
+    };
+    while (!has_it_open() && std::chrono::steady_clock::now() < deadline) usleep(1000);
+    close(master);
+    int status = 0;
+    while (waitpid(run, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) usleep(1000);
+    if (std::chrono::steady_clock::now() >= deadline) kill(run, SIGKILL);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+}  // namespace
