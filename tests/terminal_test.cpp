@@ -479,6 +479,7 @@ struct TypedInput {
     const char* file = "out.bin";
     std::string content{};  // what `file` holds afterwards
     const char* posix_only = nullptr;
+    bool asks = false;  // the question is asked, its keys from standard input, not the terminal
 };
 
 void PrintTo(const TypedInput& typed, std::ostream* os) { *os << typed.name; }
@@ -533,6 +534,31 @@ const TypedInput typed_inputs[] = {
      .end = {'x', 1},
      .content = "old",
      .posix_only = NO_DEV},
+    // A run that fails once the name line is in leaves nothing of what was
+    // typed ahead for the shell: a line of encoded text may hold a ">".
+    {.name = "dev_stdin_to_an_output_that_cannot_be_made_with_lines_typed_ahead",
+     .setup = {.args = {"/dev/stdin", "nodir/x"}},
+     .keys = "\rB6TQ>x\rB6TQ\r",
+     .shown = "Error : Unable to open output file NODIR/X",
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = NO_DEV},
+    {.name = "dash_to_an_output_that_cannot_be_made_with_lines_typed_ahead",
+     .setup = {.args = {"-", "nodir/x"}},
+     .keys = "\rB6TQ>x\rB6TQ\r",
+     .shown = "Error : Unable to open output file NODIR/X",
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = "Wine's console loses the keys typed while it starts"},
+    // The answer from standard input, a file: the "n" of in.txt's first line.
+    {.name = "dev_tty_refused_at_the_question_with_lines_typed_ahead",
+     .setup = {.args = {"/dev/tty"}, .stdin_from = "in.txt"},
+     .keys = "out.bin\rB6TQ>x\rB6TQ\r",
+     .shown = "Program terminated : output file unchanged",
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = NO_DEV,
+     .asks = true},
     // A terminal as the output ("-") keeps nothing either: messages still
     // go to standard error, the same terminal, and never to standard output.
     {.name = "dash_output_on_the_terminal",
@@ -593,7 +619,9 @@ TEST_P(TypedInputs, ShowEveryMessageAndNeverAnswerThemselves) {
     ASSERT_TRUE(run.next_event());
     EXPECT_EQ(run.last.kind, typed.end.kind);
     EXPECT_EQ(run.last.value, typed.end.value);
-    EXPECT_EQ(run.screen.find("procede"), std::string::npos) << "a question was asked";
+    if (!typed.asks) {
+        EXPECT_EQ(run.screen.find("procede"), std::string::npos) << "a question was asked";
+    }
     EXPECT_TRUE(run.settings_as_before());
     EXPECT_EQ(run.unread_keys(), "");
     EXPECT_TRUE(same_bytes(typed.content, read_file(run.dir.path / typed.file)));
@@ -601,5 +629,53 @@ TEST_P(TypedInputs, ShowEveryMessageAndNeverAnswerThemselves) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypedInputs, testing::ValuesIn(typed_inputs),
                          [](const testing::TestParamInfo<TypedInput>& row) { return std::string(row.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A terminal named as the input of a run that leads a session of its own
+// (a service reading a serial line, say) is read as a file: it never
+// becomes the run's controlling terminal, so that its hangup ends the input
+// rather than the run, by SIGHUP.
+TEST(Terminal, NamedAsTheInputOfASessionLeaderNeverControlsIt) {
+    if (testing_windows_build()) GTEST_SKIP() << NO_DEV;
+    ScratchDir dir;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string line = ttyname(slave);
+    close(slave);  // so that only the run's own opening holds it
+    std::vector<std::string> command = program_command(program_path());
+    command.push_back(line);
+    command.push_back("out.bin");
+    pid_t run = fork();
+    if (run == 0) {
+        setsid();
+        close(master);
+        int none = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) dup2(none, fd);
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (std::string& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    // Once the run has the line open, the line hangs up.
+    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    auto has_it_open = [&] {
+        fs::path fds = "/proc/" + std::to_string(run) + "/fd";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fds, error))
+            if (fs::read_symlink(entry.path(), error) == line) return true;
+        return false;
+    };
+    while (!has_it_open() && std::chrono::steady_clock::now() < deadline) usleep(1000);
+    close(master);
+    int status = 0;
+    while (waitpid(run, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) usleep(1000);
+    if (std::chrono::steady_clock::now() >= deadline) kill(run, SIGKILL);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace {
 // The input is typed on the very terminal the answer would come from: a key
 // typed ahead would be part of the data, and the data can't wait for the
 // question, which comes only once the name line is in. What was typed
-// ahead is dropped with the run, rather than left for the shell to run.
-[[noreturn]] void refuse_as_typed(Console* console, const char* name, FileHandle input) {
-    terminal_discard_input(input);
+// ahead is dropped with the run (see finish), rather than left for the
+// shell to run.
+[[noreturn]] void refuse_as_typed(Console* console, const char* name) {
     fail(console, "Error : Output file ", name, " already exists, and the input is the terminal that would answer\n");
 }
 
@@ -31,7 +31,7 @@ void confirm_overwrite(Console* console, const char* name, FileHandle input, boo
     // The answer comes from standard input, unless that is the input ("-"):
     // then from the terminal that controls the run, if there is one.
     FileHandle keys = input_is_standard ? controlling_terminal_open() : console_input();
-    if (keys != NO_FILE && same_terminal(keys, input)) refuse_as_typed(console, name, input);
+    if (keys != NO_FILE && same_terminal(keys, input)) refuse_as_typed(console, name);
     // A key read from the input itself would take a byte of the data for
     // the answer, and one read from the file in question a byte of what it
     // holds.

@@ -59,6 +59,7 @@ void console_start(Console* console) {
     console->immediate = console_output_is_device();
     console->output_taken = false;
     console->error_taken = false;
+    console->typed_on = NO_FILE;
 }
 
 void say(Console* console, const char* text) {
@@ -105,5 +106,6 @@ void fail(Console* console, const char* before, const char* name, const char* af
 void finish(Console* console, int status) {
     // A message that can't be shown does not change how the run ended.
     output_flush(&console->out);
+    if (status != 0 && console->typed_on != NO_FILE) terminal_discard_input(console->typed_on);
     process_exit(status);
 }

@@ -16,6 +16,10 @@ struct Console {
     bool immediate;     // `out` is a terminal, or standard error
     bool output_taken;  // standard output is the input or the output file
     bool error_taken;   // standard error is the input or the output file
+    // The terminal the input is typed on, or NO_FILE: a run that fails
+    // discards what was typed there and not yet read, so that none of it
+    // reaches the shell as commands.
+    FileHandle typed_on;
 };
 
 void console_start(Console* console);
@@ -57,5 +61,7 @@ void keep_messages_out_of_named(Console* console, const char* name);
 // standard error, then ends the run with status 1. `name` may be null.
 [[noreturn]] void fail(Console* console, const char* before, const char* name, const char* after);
 
-// Writes what standard output has gathered and ends the run with `status`.
+// Writes what standard output has gathered and ends the run with `status`;
+// a failure (a status other than 0) first discards what is left typed on
+// `typed_on`.
 [[noreturn]] void finish(Console* console, int status);

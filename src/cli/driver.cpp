@@ -103,8 +103,13 @@ void run_quelp(int argc, char** argv) {
     InputStream in;
     open_input(&console, &in, input_name);
     // Messages written into the input would be read back as data; a terminal
-    // keeps nothing, and what it shows is the user's to see.
-    if (!file_is_terminal(in.file)) keep_messages_out_of(&console, in.file);
+    // keeps nothing, and what it shows is the user's to see. What is typed
+    // there after the name line is the data, which a failed run leaves
+    // unread.
+    if (file_is_terminal(in.file))
+        console.typed_on = in.file;
+    else
+        keep_messages_out_of(&console, in.file);
 
     // The name line is read in every run; the decoder never sees it.
     char name_line[PIECE_SIZE];

@@ -137,7 +137,7 @@ bool file_is_terminal(FileHandle file);
 bool same_terminal(FileHandle a, FileHandle b);
 
 // Discards what was typed on the terminal `file` and not yet read, so that
-// the rest of what a refused run was given never reaches the shell as
+// the rest of what a failed run was given never reaches the shell as
 // commands.
 void terminal_discard_input(FileHandle file);
 

@@ -21,6 +21,11 @@ namespace {
 
 int link_flags(Links links) { return links == Links::Refuse ? O_NOFOLLOW : 0; }
 
+// Every file is opened with O_NOCTTY: a terminal named as the input or the
+// output of a run that leads a session (a service reading a serial line,
+// say) must not become its controlling terminal, whose hangup or Ctrl-C
+// would then end the run by a signal.
+
 bool is_directory(int fd) {
     struct stat info;
     return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
@@ -38,7 +43,7 @@ bool stood_in[STDERR_FILENO + 1];
 }  // namespace
 
 FileHandle file_open_read(const char* name) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return NO_FILE;
     if (is_directory(fd)) {
         close(fd);
@@ -53,7 +58,7 @@ bool file_exists(const char* name) {
 }
 
 FileHandle file_create(const char* name, Links links) {
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | link_flags(links), 0666);
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | link_flags(links), 0666);
     return fd < 0 ? NO_FILE : fd;
 }
 
@@ -61,7 +66,7 @@ FileHandle file_open_write(const char* name, Links links) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a reader, and a
     // device may wait for a line; such a file is then refused anyway.
     int guarded = links == Links::Refuse ? O_NOFOLLOW | O_NONBLOCK : 0;
-    int flags = O_WRONLY | O_CLOEXEC | guarded;
+    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | guarded;
     // Only a file that was there before is judged by its mode: one made here
     // is writable whatever mode the umask gave it.
     int fd = open(name, flags | O_CREAT | O_EXCL, 0666);
