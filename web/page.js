@@ -459,6 +459,9 @@ let decodeTicket = 0;
 
 async function decodeFile(file, note = '') {
   const ticket = ++decodeTicket;
+  // A run on the file chosen before would show its result under this
+  // one's line, even while this one waits for where to be saved.
+  if (job && job.kind === 'decode') cancel();
   // Busy from the choice on: the look at the text comes first.
   document.body.dataset.state = 'busy';
   $('decode-chosen').textContent = `${file.name}: ${sizeText(file.size)}${note}`;

@@ -960,6 +960,24 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  async stops_the_first_run_for_the_file_chosen_last(browser) {
+    const page = await openPage(browser);
+    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    await page.setInputFiles('#decode-file', long);
+    await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+    // The second file waits for where to save it: the first run stops, and
+    // its result never shows under the second file's line.
+    await page.check('#decode-direct');
+    await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
+    await page.waitForSelector('#decode-ask:not([hidden])');
+    assert.equal(await page.evaluate(() => job), null, 'no run goes on');
+    assert.ok(await page.isHidden('#busy'));
+    assert.ok(await page.isHidden('#decode-result'));
+    assert.equal(await page.textContent('#decode-chosen'), 'quelp.txt: 327 bytes');
+    assert.deepEqual(page.errors, []);
+  },
+
   async makes_no_request(browser) {
     const page = await openPage(browser);
     await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
