@@ -61,14 +61,19 @@ const KINDS = [
   [[0x00, 0x00, 0x01, 0x00], 'an icon (ICO)', true],
 ];
 function kindOf(head) {
-  for (const [magic, kind, image] of KINDS) if (magic.every((byte, i) => head[i] === byte)) return { kind, image };
-  // LZH: "-lh5-" and the like at offset 2; ARC: 0x1A and a method byte.
-  if (head.length > 6 && head[2] === 0x2d && head[3] === 0x6c && head[6] === 0x2d) return { kind: 'an LZH archive' };
-  if (head.length > 2 && head[0] === 0x1a && head[1] >= 1 && head[1] <= 0x1f) return { kind: 'an ARC archive' };
   // A decoded file may end in the one or two zero bytes of the last group.
   let end = head.length;
   while (end > 0 && end > head.length - 2 && head[end - 1] === 0) end -= 1;
-  if (end > 0 && head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a)) return { kind: 'text', text: true };
+  const isText = end > 0 && head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a);
+  // Two letters are a program's or a BMP's mark only where binary bytes
+  // follow them: "MZ is..." or "BMX bikes" is text.
+  for (const [magic, kind, image] of KINDS) {
+    if (magic.every((byte, i) => head[i] === byte) && !(isText && magic.length === 2)) return { kind, image };
+  }
+  // LZH: "-lh5-" and the like at offset 2; ARC: 0x1A and a method byte.
+  if (head.length > 6 && head[2] === 0x2d && head[3] === 0x6c && head[6] === 0x2d) return { kind: 'an LZH archive' };
+  if (head.length > 2 && head[0] === 0x1a && head[1] >= 1 && head[1] <= 0x1f) return { kind: 'an ARC archive' };
+  if (isText) return { kind: 'text', text: true };
   return { kind: null };
 }
 

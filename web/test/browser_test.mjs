@@ -831,6 +831,14 @@ const cases = {
     assert.equal(await page.textContent('#decode-kind'), 'It looks like text. Its first lines:');
     assert.equal(await page.textContent('#decode-text'), lines.split('\r\n').slice(0, 12).join('\n'));
     await screenshot(page, 'preview-text');
+    // Text that begins with a program's or a BMP's two letters is text.
+    for (const start of ['MZ is the mark of a DOS program.', 'BMX bikes and their riders']) {
+      const path = fixture('starts.txt', Buffer.from(`${start}\r\nThe second line.\r\n`));
+      const made = spawnSync(QUELP_ENCODE, ['--', 'starts.txt'], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      await decodeInPage(page, fixture('starts.enc', made.stdout));
+      assert.equal(await page.textContent('#decode-kind'), 'It looks like text. Its first lines:', start);
+      assert.equal(await page.textContent('#decode-text'), `${start}\nThe second line.\n`, start);
+    }
 
     // Text that doesn't look encoded: warned of, and decoded all the same.
     const odd = fixture('odd.txt', text(`odd.bin\r\nB6TQ\r\nB6T!\r\nB6T\r\n${'0'.repeat(100)}\r\n~5oooo\r\n\r\n~\x7f00\r\n`));
