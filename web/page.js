@@ -479,11 +479,15 @@ async function decodeFile(file, note = '') {
     // The line the look stops in is not looked at: only its start is here.
     if (file.size > LOOKED_AT) bytes = bytes.subarray(0, bytes.lastIndexOf(0x0a) + 1);
     looked = lookAt(bytes);
+    // What quelp-encode makes of an empty file: a name line and its line
+    // end, and at most the 0x1A that ends DOS text.
+    const lineEnd = bytes.indexOf(0x0a);
+    looked.empty = lineEnd >= 0 && file.size - lineEnd - 1 <= 1 && (file.size === lineEnd + 1 || bytes[lineEnd + 1] === 0x1a);
   } catch {
     // The run says so.
   }
   if (ticket !== decodeTicket) return;
-  if (looked && looked.lines === 0 && file.size > 0) {
+  if (looked && looked.lines === 0 && file.size > 0 && !looked.empty) {
     // A name line and nothing after it: often a binary file, its 0x1A byte
     // (which ends DOS text) early on.
     const why = looked.ended >= 0 && looked.ended < Math.min(file.size, LOOKED_AT) - 1

@@ -853,6 +853,21 @@ const cases = {
     await decodeInPage(page, program);
     assert.match(await page.textContent('#decode-warning'), /^This doesn't look like an encoded file: \d+ of its \d+ data lines .* the first is line 2\./);
     await screenshot(page, 'warned');
+    // An empty file's text is its name line alone: no warning. One line
+    // with no line end is no encoder's.
+    for (const lf of [false, true]) {
+      const path = fixture('empty.bin', Buffer.alloc(0));
+      const made = spawnSync(QUELP_ENCODE, [...(lf ? ['--lf'] : []), '--', 'empty.bin'], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      for (const bytes of [made.stdout, Buffer.concat([made.stdout, Buffer.from([0x1a])])]) {
+        const empty = await decodeInPage(page, fixture('empty.txt', bytes));
+        assert.equal(empty.state, 'decoded');
+        assert.ok(await page.isHidden('#decode-warning'), `${JSON.stringify(bytes.toString('latin1'))}: no warning`);
+        assert.equal(await page.textContent('#decode-kind'), 'It is empty: the text stood for no bytes at all.');
+      }
+    }
+    await decodeInPage(page, fixture('line.txt', text('Just a line of words.')));
+    assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: it has no data lines after " +
+      'its first line. It is decoded all the same, as quelp does, to an empty file.');
     // An image chosen to decode: its 0x1A byte ends the text at once.
     const image = fixture('wrong.png', png);
     const wrong = await decodeInPage(page, image);
