@@ -597,7 +597,9 @@ $('encode-name').addEventListener('input', checkName);
 // A result made with other choices is not this one's: it goes.
 for (const id of ['encode-name', 'encode-width', 'encode-crlf', 'encode-lf', 'encode-exact']) {
   $(id).addEventListener('input', () => {
-    if (!job || job.kind !== 'encode') clearResult('encode');
+    // So is the run going on: its text would have the choices before.
+    if (job && job.kind === 'encode') cancel('Cancelled: the choices changed while the text was made. Press Encode for text made with them.');
+    else clearResult('encode');
   });
 }
 

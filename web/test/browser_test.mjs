@@ -1001,6 +1001,30 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  async offers_no_text_made_with_changed_choices(browser) {
+    const page = await openPage(browser);
+    const large = fixture('large.bin', Buffer.alloc(256 << 20, 1));
+    for (const [field, value] of [['#encode-name', 'other.bin'], ['#encode-width', '20']]) {
+      await page.setInputFiles('#encode-file', large);
+      await page.click('#encode-start');
+      await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+      // Changed while the text is made: that text is not offered.
+      await page.fill(field, value);
+      assert.equal(await settled(page), 'cancelled', field);
+      assert.ok(await page.isHidden('#encode-offer'), field);
+      assert.match(await page.textContent('#encode-message'), /^Cancelled: the choices changed/);
+      // Encode again: the text has the new choice.
+      await page.setInputFiles('#encode-file', fixture('small.bin', Buffer.from('abc')));
+      await page.fill(field, value);
+      await page.click('#encode-start');
+      assert.equal(await settled(page), 'encoded');
+      const saved = readFileSync((await download(page, '#encode-save')).path, 'latin1');
+      assert.equal(saved.split('\r\n')[0], field === '#encode-name' ? 'other.bin' : 'small.bin', field);
+      await page.fill('#encode-width', '76');
+    }
+    assert.deepEqual(page.errors, []);
+  },
+
   async makes_no_request(browser) {
     const page = await openPage(browser);
     await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
