@@ -99,9 +99,12 @@ function hexOf(head) {
 }
 
 // What the text looks like before it is decoded: the data lines (every
-// line after the first, up to a 0x1A byte) that hold characters other than
-// "0" to "o" and "~", or are not whole tokens of at most 98 characters.
+// line after the name line, up to a 0x1A byte) that hold characters other
+// than "0" to "o" and "~", or are not whole tokens of at most 98
+// characters. quelp reads the name line as at most 99 characters, CR bytes
+// left out: the rest of a longer first line is decoded, as line 1's.
 const LOOKED_AT = 4 << 20;
+const NAME_READ = 99;
 function lookAt(bytes) {
   const isGroup = (c) => c >= 0x30 && c <= 0x6f;
   const end = bytes.indexOf(0x1a) < 0 ? bytes.length : bytes.indexOf(0x1a);
@@ -109,8 +112,18 @@ function lookAt(bytes) {
   let lines = 0;
   let odd = 0;
   let first = 0;
-  let at = bytes.indexOf(0x0a);
-  if (at < 0 || at > end) at = end;
+  // `at` is the byte before the first data line's: the name line's LF, or
+  // its last character where it is cut short.
+  let at = 0;
+  let taken = 0;
+  for (; at < end && bytes[at] !== 0x0a; at += 1) {
+    if (bytes[at] === 0x0d) continue;
+    taken += 1;
+    if (taken === NAME_READ) {
+      line = 0;
+      break;
+    }
+  }
   // Each data line, its CR bytes left out: its length, whether it is whole
   // tokens so far, and the token it is in (`need` characters to come).
   while (at < end) {
@@ -477,7 +490,7 @@ async function decodeFile(file, note = '') {
   try {
     let bytes = new Uint8Array(await file.slice(0, LOOKED_AT).arrayBuffer());
     // The line the look stops in is not looked at: only its start is here.
-    if (file.size > LOOKED_AT) bytes = bytes.subarray(0, bytes.lastIndexOf(0x0a) + 1);
+    if (file.size > LOOKED_AT && bytes.lastIndexOf(0x0a) >= 0) bytes = bytes.subarray(0, bytes.lastIndexOf(0x0a) + 1);
     looked = lookAt(bytes);
     // What quelp-encode makes of an empty file: a name line and its line
     // end, and at most the 0x1A that ends DOS text.

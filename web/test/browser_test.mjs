@@ -868,6 +868,18 @@ const cases = {
     await decodeInPage(page, fixture('line.txt', text('Just a line of words.')));
     assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: it has no data lines after " +
       'its first line. It is decoded all the same, as quelp does, to an empty file.');
+    // A first line of more than 99 characters: quelp decodes the rest of
+    // it, which is warned of as line 1's, and the decoded file is not empty.
+    for (const [label, first, lines] of [['a long first line', `${'A first line of prose, longer than a name. '.repeat(4)}\r\nB6TQ\r\n`, 2],
+      ['a binary first line', Buffer.concat([Buffer.from('\x7fELF', 'latin1'), Buffer.alloc(150, 0xf4), Buffer.from([0x1a])]), 1]]) {
+      const path = fixture('long-first', typeof first === 'string' ? text(first) : first);
+      const decoded = await decodeInPage(page, path);
+      sameAsQuelp(decoded, path, label);
+      assert.ok(decoded.bytes.length > 0, label);
+      assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: 1 of its " +
+        `${lines} data ${lines === 1 ? 'line' : 'lines'} holds characters other than 0 to o and ~, or has a length no encoder makes; the first is line 1. ` +
+        'It is decoded all the same, as quelp does: look at what comes out before you use it.', label);
+    }
     // An image chosen to decode: its 0x1A byte ends the text at once.
     const image = fixture('wrong.png', png);
     const wrong = await decodeInPage(page, image);
