@@ -61,14 +61,19 @@ const KINDS = [
   [[0x00, 0x00, 0x01, 0x00], 'an icon (ICO)', true],
 ];
 function kindOf(head) {
-  for (const [magic, kind, image] of KINDS) if (magic.every((byte, i) => head[i] === byte)) return { kind, image };
-  // LZH: "-lh5-" and the like at offset 2; ARC: 0x1A and a method byte.
-  if (head.length > 6 && head[2] === 0x2d && head[3] === 0x6c && head[6] === 0x2d) return { kind: 'an LZH archive' };
-  if (head.length > 2 && head[0] === 0x1a && head[1] >= 1 && head[1] <= 0x1f) return { kind: 'an ARC archive' };
   // A decoded file may end in the one or two zero bytes of the last group.
   let end = head.length;
   while (end > 0 && end > head.length - 2 && head[end - 1] === 0) end -= 1;
-  if (end > 0 && head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a)) return { kind: 'text', text: true };
+  const isText = end > 0 && head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a);
+  // Two letters are a program's or a BMP's mark only where binary bytes
+  // follow them: "MZ is..." or "BMX bikes" is text.
+  for (const [magic, kind, image] of KINDS) {
+    if (magic.every((byte, i) => head[i] === byte) && !(isText && magic.length === 2)) return { kind, image };
+  }
+  // LZH: "-lh5-" and the like at offset 2; ARC: 0x1A and a method byte.
+  if (head.length > 6 && head[2] === 0x2d && head[3] === 0x6c && head[6] === 0x2d) return { kind: 'an LZH archive' };
+  if (head.length > 2 && head[0] === 0x1a && head[1] >= 1 && head[1] <= 0x1f) return { kind: 'an ARC archive' };
+  if (isText) return { kind: 'text', text: true };
   return { kind: null };
 }
 
@@ -94,9 +99,12 @@ function hexOf(head) {
 }
 
 // What the text looks like before it is decoded: the data lines (every
-// line after the first, up to a 0x1A byte) that hold characters other than
-// "0" to "o" and "~", or are not whole tokens of at most 98 characters.
+// line after the name line, up to a 0x1A byte) that hold characters other
+// than "0" to "o" and "~", or are not whole tokens of at most 98
+// characters. quelp reads the name line as at most 99 characters, CR bytes
+// left out: the rest of a longer first line is decoded, as line 1's.
 const LOOKED_AT = 4 << 20;
+const NAME_READ = 99;
 function lookAt(bytes) {
   const isGroup = (c) => c >= 0x30 && c <= 0x6f;
   const end = bytes.indexOf(0x1a) < 0 ? bytes.length : bytes.indexOf(0x1a);
@@ -104,8 +112,18 @@ function lookAt(bytes) {
   let lines = 0;
   let odd = 0;
   let first = 0;
-  let at = bytes.indexOf(0x0a);
-  if (at < 0 || at > end) at = end;
+  // `at` is the byte before the first data line's: the name line's LF, or
+  // its last character where it is cut short.
+  let at = 0;
+  let taken = 0;
+  for (; at < end && bytes[at] !== 0x0a; at += 1) {
+    if (bytes[at] === 0x0d) continue;
+    taken += 1;
+    if (taken === NAME_READ) {
+      line = 0;
+      break;
+    }
+  }
   // Each data line, its CR bytes left out: its length, whether it is whole
   // tokens so far, and the token it is in (`need` characters to come).
   while (at < end) {
@@ -459,6 +477,9 @@ let decodeTicket = 0;
 
 async function decodeFile(file, note = '') {
   const ticket = ++decodeTicket;
+  // A run on the file chosen before would show its result under this
+  // one's line, even while this one waits for where to be saved.
+  if (job && job.kind === 'decode') cancel();
   // Busy from the choice on: the look at the text comes first.
   document.body.dataset.state = 'busy';
   $('decode-chosen').textContent = `${file.name}: ${sizeText(file.size)}${note}`;
@@ -469,13 +490,17 @@ async function decodeFile(file, note = '') {
   try {
     let bytes = new Uint8Array(await file.slice(0, LOOKED_AT).arrayBuffer());
     // The line the look stops in is not looked at: only its start is here.
-    if (file.size > LOOKED_AT) bytes = bytes.subarray(0, bytes.lastIndexOf(0x0a) + 1);
+    if (file.size > LOOKED_AT && bytes.lastIndexOf(0x0a) >= 0) bytes = bytes.subarray(0, bytes.lastIndexOf(0x0a) + 1);
     looked = lookAt(bytes);
+    // What quelp-encode makes of an empty file: a name line and its line
+    // end, and at most the 0x1A that ends DOS text.
+    const lineEnd = bytes.indexOf(0x0a);
+    looked.empty = lineEnd >= 0 && file.size - lineEnd - 1 <= 1 && (file.size === lineEnd + 1 || bytes[lineEnd + 1] === 0x1a);
   } catch {
     // The run says so.
   }
   if (ticket !== decodeTicket) return;
-  if (looked && looked.lines === 0 && file.size > 0) {
+  if (looked && looked.lines === 0 && file.size > 0 && !looked.empty) {
     // A name line and nothing after it: often a binary file, its 0x1A byte
     // (which ends DOS text) early on.
     const why = looked.ended >= 0 && looked.ended < Math.min(file.size, LOOKED_AT) - 1
@@ -585,7 +610,9 @@ $('encode-name').addEventListener('input', checkName);
 // A result made with other choices is not this one's: it goes.
 for (const id of ['encode-name', 'encode-width', 'encode-crlf', 'encode-lf', 'encode-exact']) {
   $(id).addEventListener('input', () => {
-    if (!job || job.kind !== 'encode') clearResult('encode');
+    // So is the run going on: its text would have the choices before.
+    if (job && job.kind === 'encode') cancel('Cancelled: the choices changed while the text was made. Press Encode for text made with them.');
+    else clearResult('encode');
   });
 }
 

@@ -831,6 +831,14 @@ const cases = {
     assert.equal(await page.textContent('#decode-kind'), 'It looks like text. Its first lines:');
     assert.equal(await page.textContent('#decode-text'), lines.split('\r\n').slice(0, 12).join('\n'));
     await screenshot(page, 'preview-text');
+    // Text that begins with a program's or a BMP's two letters is text.
+    for (const start of ['MZ is the mark of a DOS program.', 'BMX bikes and their riders']) {
+      const path = fixture('starts.txt', Buffer.from(`${start}\r\nThe second line.\r\n`));
+      const made = spawnSync(QUELP_ENCODE, ['--', 'starts.txt'], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      await decodeInPage(page, fixture('starts.enc', made.stdout));
+      assert.equal(await page.textContent('#decode-kind'), 'It looks like text. Its first lines:', start);
+      assert.equal(await page.textContent('#decode-text'), `${start}\nThe second line.\n`, start);
+    }
 
     // Text that doesn't look encoded: warned of, and decoded all the same.
     const odd = fixture('odd.txt', text(`odd.bin\r\nB6TQ\r\nB6T!\r\nB6T\r\n${'0'.repeat(100)}\r\n~5oooo\r\n\r\n~\x7f00\r\n`));
@@ -845,6 +853,33 @@ const cases = {
     await decodeInPage(page, program);
     assert.match(await page.textContent('#decode-warning'), /^This doesn't look like an encoded file: \d+ of its \d+ data lines .* the first is line 2\./);
     await screenshot(page, 'warned');
+    // An empty file's text is its name line alone: no warning. One line
+    // with no line end is no encoder's.
+    for (const lf of [false, true]) {
+      const path = fixture('empty.bin', Buffer.alloc(0));
+      const made = spawnSync(QUELP_ENCODE, [...(lf ? ['--lf'] : []), '--', 'empty.bin'], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      for (const bytes of [made.stdout, Buffer.concat([made.stdout, Buffer.from([0x1a])])]) {
+        const empty = await decodeInPage(page, fixture('empty.txt', bytes));
+        assert.equal(empty.state, 'decoded');
+        assert.ok(await page.isHidden('#decode-warning'), `${JSON.stringify(bytes.toString('latin1'))}: no warning`);
+        assert.equal(await page.textContent('#decode-kind'), 'It is empty: the text stood for no bytes at all.');
+      }
+    }
+    await decodeInPage(page, fixture('line.txt', text('Just a line of words.')));
+    assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: it has no data lines after " +
+      'its first line. It is decoded all the same, as quelp does, to an empty file.');
+    // A first line of more than 99 characters: quelp decodes the rest of
+    // it, which is warned of as line 1's, and the decoded file is not empty.
+    for (const [label, first, lines] of [['a long first line', `${'A first line of prose, longer than a name. '.repeat(4)}\r\nB6TQ\r\n`, 2],
+      ['a binary first line', Buffer.concat([Buffer.from('\x7fELF', 'latin1'), Buffer.alloc(150, 0xf4), Buffer.from([0x1a])]), 1]]) {
+      const path = fixture('long-first', typeof first === 'string' ? text(first) : first);
+      const decoded = await decodeInPage(page, path);
+      sameAsQuelp(decoded, path, label);
+      assert.ok(decoded.bytes.length > 0, label);
+      assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: 1 of its " +
+        `${lines} data ${lines === 1 ? 'line' : 'lines'} holds characters other than 0 to o and ~, or has a length no encoder makes; the first is line 1. ` +
+        'It is decoded all the same, as quelp does: look at what comes out before you use it.', label);
+    }
     // An image chosen to decode: its 0x1A byte ends the text at once.
     const image = fixture('wrong.png', png);
     const wrong = await decodeInPage(page, image);
@@ -956,6 +991,48 @@ const cases = {
         worker.postMessage({ type: 'check', nameLine: 'x' });
       }));
       assert.ok(!(await page.textContent(input === '#decode-file' ? '#decode-message' : '#encode-message')).includes('LONG'));
+    }
+    assert.deepEqual(page.errors, []);
+  },
+
+  async stops_the_first_run_for_the_file_chosen_last(browser) {
+    const page = await openPage(browser);
+    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    await page.setInputFiles('#decode-file', long);
+    await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+    // The second file waits for where to save it: the first run stops, and
+    // its result never shows under the second file's line.
+    await page.check('#decode-direct');
+    await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
+    await page.waitForSelector('#decode-ask:not([hidden])');
+    assert.equal(await page.evaluate(() => job), null, 'no run goes on');
+    assert.ok(await page.isHidden('#busy'));
+    assert.ok(await page.isHidden('#decode-result'));
+    assert.equal(await page.textContent('#decode-chosen'), 'quelp.txt: 327 bytes');
+    assert.deepEqual(page.errors, []);
+  },
+
+  async offers_no_text_made_with_changed_choices(browser) {
+    const page = await openPage(browser);
+    const large = fixture('large.bin', Buffer.alloc(256 << 20, 1));
+    for (const [field, value] of [['#encode-name', 'other.bin'], ['#encode-width', '20']]) {
+      await page.setInputFiles('#encode-file', large);
+      await page.click('#encode-start');
+      await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+      // Changed while the text is made: that text is not offered.
+      await page.fill(field, value);
+      assert.equal(await settled(page), 'cancelled', field);
+      assert.ok(await page.isHidden('#encode-offer'), field);
+      assert.match(await page.textContent('#encode-message'), /^Cancelled: the choices changed/);
+      // Encode again: the text has the new choice.
+      await page.setInputFiles('#encode-file', fixture('small.bin', Buffer.from('abc')));
+      await page.fill(field, value);
+      await page.click('#encode-start');
+      assert.equal(await settled(page), 'encoded');
+      const saved = readFileSync((await download(page, '#encode-save')).path, 'latin1');
+      assert.equal(saved.split('\r\n')[0], field === '#encode-name' ? 'other.bin' : 'small.bin', field);
+      await page.fill('#encode-width', '76');
     }
     assert.deepEqual(page.errors, []);
   },
