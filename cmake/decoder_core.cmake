@@ -17,7 +17,9 @@
 # default). The core is built with the hardening flags where
 # quelp_hardening is defined.
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+if(EMSCRIPTEN)
+  set(QUELP_DECODER_STEPS generic)  # the page's wasm steps are a module of their own (web/)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(QUELP_DECODER_STEPS x86)
 else()
   set(QUELP_DECODER_STEPS generic)

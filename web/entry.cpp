@@ -57,8 +57,9 @@ EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_li
 EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) { check_name_line(name_line); }
 
 // The address of a call, for the worker to find it in the module's table:
-// a run that writes to a file goes through WebAssembly.promising, which
-// takes the module's own function (its exports' names are minified).
+// a run that writes to a file while the worker reads with FileReaderSync
+// goes through WebAssembly.promising on the module's own function, which
+// the table holds (host.js, run).
 EMSCRIPTEN_KEEPALIVE void* web_call_address(int which) {
     if (which == 0) return reinterpret_cast<void*>(&web_decode);
     return reinterpret_cast<void*>(&web_encode);

@@ -18,7 +18,8 @@ enum class Links { Follow, Refuse };
 // process entry calls it with the command-line arguments, the program's own
 // name first, as names for the functions below: on Windows as UTF-8 (WTF-8
 // where a name holds a lone surrogate), so that any name the system allows
-// comes through; elsewhere as the bytes given. Returns the exit status.
+// comes through; elsewhere as the bytes given. A run ends through
+// process_exit, so the status it returns is never reached.
 int program_main(int argc, char** argv);
 
 // A name for the functions below takes at most this many bytes for each
