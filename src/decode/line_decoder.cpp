@@ -75,7 +75,10 @@ std::size_t decode_plain_text(const char* chars, std::size_t text, OutputStream*
 }
 
 // What is left of a text after its first token that is not a plain group:
-// that token by itself, then plain groups again, and so on.
+// that token by itself, then plain groups again, and so on. Kept out of
+// line: the loop's frame holds everything else it calls (HACKING.md, on
+// speed), and this, inlined into it, made the loop slower on program-like
+// files, where mixed text is common, when measured with bench/run.
 __attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t text, const char* tail,
                                                  OutputStream* out) {
     std::size_t p = 0;

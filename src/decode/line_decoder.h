@@ -20,8 +20,10 @@
 //   first token that is not such a group (a zero run, another character, a
 //   group that runs past the text), decoded a token at a time.
 // - guard: the PIECE_GUARD zero bytes after a piece's terminating zero
-//   byte, which a group that runs past the text takes as its characters;
-//   WHOLE_LINE_TAIL stands in for them after a whole line.
+//   byte, which a group that runs past the text takes as its characters.
+//   After a whole line, WHOLE_LINE_TAIL stands in for the whole of a
+//   piece's end, not for the guard alone: the line's LF, in the place of
+//   the terminating zero byte, then the guard's zero bytes.
 // - carry: the room before the reader's block into which the unread bytes
 //   of the block before are moved, so that a line read in two blocks
 //   stands in one place.
