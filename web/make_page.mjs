@@ -17,31 +17,45 @@ const read = (name) => readFileSync(join(here, name), 'utf8');
 const script = read('page.js');
 const style = read('page.css');
 const worker = [wordsModulePath, simdModulePath].map((path) => readFileSync(path, 'utf8')).join('\n') + '\n' + read('host.js');
-for (const [what, text] of [['the script', script], ['the worker', worker]]) {
-  if (/<\/script|<!--/i.test(text)) throw new Error(`${what} holds text that would end its element early`);
+for (const [what, text] of [['the script', script], ['the worker', worker], ['the style', style]]) {
+  if (/<\/script|<\/style|<!--/i.test(text)) throw new Error(`${what} holds text that would end its element early`);
 }
 
 const hash = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
-const csp = [
-  "default-src 'none'",
-  `script-src ${hash(`\n${script}\n`)} 'wasm-unsafe-eval'`,
-  `style-src ${hash(`\n${style}\n`)}`,
-  // The preview of a decoded image, from the download's own Blob.
-  'img-src blob:',
-  'worker-src blob:',
-  "base-uri 'none'",
-  "form-action 'none'",
-].join('; ');
+// The policy allows each inline script and style by the hash of exactly
+// the text between its tags in the page as filled in, whatever line ends
+// or spaces page.html puts around it. A script element of type text/plain
+// holds data (the worker's source), which the browser never runs.
+const hashesOf = (page, tag) =>
+  [...page.matchAll(new RegExp(`<${tag}(\\s[^>]*)?>([\\s\\S]*?)</${tag}>`, 'g'))]
+    .filter(([, attributes = '']) => !/\btype="text\/plain"/.test(attributes))
+    .map(([, attributes = '', text]) => {
+      if (/\bsrc=/.test(attributes)) throw new Error(`page.html loads a ${tag} from elsewhere`);
+      return hash(text);
+    })
+    .join(' ');
+const policy = (page) =>
+  [
+    "default-src 'none'",
+    `script-src ${hashesOf(page, 'script')} 'wasm-unsafe-eval'`,
+    `style-src ${hashesOf(page, 'style')}`,
+    // The preview of a decoded image, from the download's own Blob.
+    'img-src blob:',
+    'worker-src blob:',
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join('; ');
 
 // The page tells its own size, so its size is settled by trying.
-const fill = (size) =>
-  read('page.html')
-    .replace('@CSP@', () => csp)
+const fill = (size) => {
+  const page = read('page.html')
     .replace('@VERSION@', () => version)
     .replace('@STYLE@', () => style)
     .replace('@SCRIPT@', () => script)
     .replace('@WORKER@', () => worker)
     .replace('@SIZE@', () => size);
+  return page.replace('@CSP@', () => policy(page));
+};
 const kb = (page) => `${Math.ceil(Buffer.byteLength(page) / 1024)} KB`;
 let page = fill('000 KB');
 for (let size = kb(page); ; size = kb(page)) {

@@ -4,6 +4,7 @@
 // programs give for the same files.
 //
 //   node browser_test.mjs CASE
+//   node browser_test.mjs --list     (the cases, one a line, for CTest)
 //
 // The environment names the page (QUELP_PAGE), the programs
 // (QUELP_PROGRAM, QUELP_ENCODE_PROGRAM), Chromium (QUELP_CHROMIUM), where
@@ -21,10 +22,11 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
+const listing = process.argv[2] === '--list';
 const env = (name) => {
   const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set`);
-  return value;
+  if (!value && !listing) throw new Error(`${name} is not set`);
+  return value ?? '';
 };
 const PAGE = pathToFileURL(env('QUELP_PAGE')).href;
 const QUELP = env('QUELP_PROGRAM');
@@ -1037,6 +1039,45 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  async runs_its_scripts_under_its_policy(browser) {
+    // Every violation of the page's policy, noted from before its first
+    // script runs.
+    const open = async (url) => {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.addInitScript(() => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation', (event) => window.violations.push(event.effectiveDirective));
+      });
+      page.errors = [];
+      page.on('console', (message) => {
+        if (message.type() === 'error') page.errors.push(message.text());
+      });
+      await page.goto(url);
+      return page;
+    };
+    const page = await open(PAGE);
+    await page.waitForSelector('body[data-ready=yes]', { timeout: 20000 });
+    assert.deepEqual(await page.evaluate(() => window.violations), [], 'the policy blocks nothing of the page');
+    assert.deepEqual(page.errors, []);
+    // The style is applied: it sets the body's width, which no browser does.
+    assert.notEqual(await page.evaluate(() => getComputedStyle(document.body).maxWidth), 'none');
+    await page.context().close();
+
+    // The same page with a line end more inside its script and its style:
+    // the policy blocks both, which this test sees.
+    const html = readFileSync(env('QUELP_PAGE'), 'latin1');
+    const changed = html.replace(/<script>/, '<script>\n').replace(/<style>/, '<style>\n');
+    assert.notEqual(changed, html);
+    const path = fixture('changed.html', Buffer.from(changed, 'latin1'));
+    const blocked = await open(pathToFileURL(path).href);
+    await blocked.waitForFunction(() => window.violations.length >= 2);
+    assert.deepEqual((await blocked.evaluate(() => window.violations)).sort(), ['script-src-elem', 'style-src-elem']);
+    assert.notEqual(await blocked.evaluate(() => document.body.dataset.ready), 'yes');
+    assert.equal(await blocked.evaluate(() => getComputedStyle(document.body).maxWidth), 'none');
+    await blocked.context().close();
+  },
+
   async makes_no_request(browser) {
     const page = await openPage(browser);
     await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
@@ -1070,6 +1111,27 @@ const cases = {
 };
 
 const name = process.argv[2];
+// The workers each case runs with, where not only the default. The
+// decoding and encoding cases run again on the module with the word steps,
+// which a browser without WebAssembly's vectors runs, and with the file
+// read by FileReaderSync, as where a call can't be suspended. The test of
+// the whole job's progress runs on FileReaderSync alone: it counts the
+// bytes read where that reads them, and both ways of reading report
+// progress through the same host.
+const WORKERS = {
+  decodes_like_quelp: ['', 'words', 'sync'],
+  encodes_like_quelp_encode: ['', 'words', 'sync'],
+  reports_a_read_error: ['', 'sync'],
+  shows_the_whole_job: ['sync'],
+};
+if (listing) {
+  rmSync(scratch, { recursive: true, force: true });
+  for (const name of Object.keys(WORKERS)) assert.ok(cases[name], `no such case: ${name}`);
+  // Each case, and the worker after a colon where it is not the default.
+  const runs = (worker) => Object.keys(cases).filter((name) => (WORKERS[name] ?? ['']).includes(worker));
+  console.log(['', 'words', 'sync'].flatMap((worker) => runs(worker).map((name) => (worker ? `${name}:${worker}` : name))).join('\n'));
+  process.exit(0);
+}
 if (!cases[name]) {
   console.error(`no such case: ${name}; the cases: ${Object.keys(cases).join(', ')}`);
   process.exit(2);
