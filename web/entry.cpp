@@ -1,4 +1,4 @@
-// The page's two calls into quelp. Each runs a program's own driver, as its
+// The page's calls into quelp. Each runs a program's own driver, as its
 // command line would, on the file the page chose, so that the page decodes,
 // encodes and words its messages exactly as the programs do. A run ends
 // through process_exit, which unwinds to the worker (host.js).
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/driver.h"
+#include "encode/layout.h"
 #include "encode_cli/driver.h"
 #include "platform/browser.h"
 #include "platform/platform.h"
@@ -55,6 +56,10 @@ EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_li
 // What quelp-encode says of a name line, for the page to show while it is
 // typed: the run itself (web_encode) checks it again and has the last word.
 EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) { check_name_line(name_line); }
+
+// The narrowest data line quelp-encode makes, or with `longest` the widest:
+// the page offers that range and says so.
+EMSCRIPTEN_KEEPALIVE unsigned web_width_limit(int longest) { return longest ? LONGEST_WIDTH : SHORTEST_WIDTH; }
 
 // The address of a call, for the worker to find it in the module's table:
 // a run that writes to a file while the worker reads with FileReaderSync

@@ -191,7 +191,9 @@ class Host {
     this.part = new Uint8Array(PART);
     this.partFill = 0;
     this.outputSize = 0;
-    this.messages = { 1: [], 2: [] };
+    this.messages = { stdout: [], stderr: [] };
+    // The first of the host's calls that failed (see failed).
+    this.failure = null;
     // An encoding reads the file backwards from its end (the planner), then
     // forwards: its progress counts both passes, the first up to where it
     // stopped.
@@ -256,12 +258,19 @@ class Host {
     if (this.writable) this.truncate = true;
   }
 
-  write(file, bytes) {
-    if (file === 1 || file === 2) {
-      const kept = this.messages[file];
-      if (kept.reduce((sum, piece) => sum + piece.length, 0) < MESSAGES_KEPT) kept.push(bytes.slice());
-      return true;
-    }
+  // What failed: 'open' or 'read' (the input), 'create' (the output).
+  failed(what) {
+    this.failure ??= what;
+  }
+
+  // A message, for standard error or standard output.
+  say(toError, bytes) {
+    const kept = this.messages[toError ? 'stderr' : 'stdout'];
+    if (kept.reduce((sum, piece) => sum + piece.length, 0) < MESSAGES_KEPT) kept.push(bytes.slice());
+    return true;
+  }
+
+  write(bytes) {
     if (!this.writable && this.outputSize + bytes.length > DOWNLOAD_MOST) {
       // What was gathered is let go at once, not kept for a download that
       // can't be.
@@ -321,8 +330,9 @@ class Host {
     throw new Exit(status);
   }
 
-  text(file) {
-    return new TextDecoder().decode(concat(this.messages[file]));
+  // What was said on 'stdout' or 'stderr'.
+  text(stream) {
+    return new TextDecoder().decode(concat(this.messages[stream]));
   }
 
   async result(status) {
@@ -342,12 +352,13 @@ class Host {
     return {
       type: 'done',
       status,
-      stdout: this.text(1),
-      stderr: this.text(2),
+      stdout: this.text('stdout'),
+      stderr: this.text('stderr'),
       outputName: this.outputName === null ? null : new TextDecoder().decode(this.outputName),
       output,
       toFile: Boolean(this.writable),
       writeError: this.writeError || null,
+      failure: this.failure,
       head: this.head.slice(0, this.headFill),
       outputSize: this.outputSize,
       memory: moduleMemory(),
@@ -465,7 +476,8 @@ function suspendingQuelp() {
 
 const ready = (suspends ? suspendingQuelp() : createQuelp()).then((module) => {
   quelp = module;
-  postMessage({ type: 'ready', memory: moduleMemory(), steps, reads: suspends ? 'ahead' : 'sync' });
+  const widths = [0, 1].map((longest) => quelp.ccall('web_width_limit', 'number', ['number'], [longest]));
+  postMessage({ type: 'ready', memory: moduleMemory(), steps, reads: suspends ? 'ahead' : 'sync', widths });
 });
 
 // The jobs in the order they came, each begun when the one before has
@@ -486,7 +498,7 @@ async function work(job) {
   if (job.type === 'check') {
     const host = new Host(null, 0);
     const status = await run(host, 'web_check_name', ['string'], [job.nameLine]);
-    postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text(2) });
+    postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
     return;
   }
   const writable = job.saveTo ? await job.saveTo.createWritable() : null;
@@ -504,5 +516,12 @@ async function work(job) {
     postMessage({ type: 'too-big', most: DOWNLOAD_MOST, memory: moduleMemory() });
     return;
   }
-  postMessage({ ...(await host.result(status)), milliseconds: performance.now() - started });
+  const result = await host.result(status);
+  // An encoding that failed on its name line, as quelp-encode's own check
+  // of the name says.
+  if (job.type === 'encode' && status !== 0 && result.failure === null &&
+      (await run(new Host(null, 0), 'web_check_name', ['string'], [job.nameLine])) !== 0) {
+    result.failure = 'name';
+  }
+  postMessage({ ...result, milliseconds: performance.now() - started });
 }

@@ -14,8 +14,11 @@ mergeInto(LibraryManager.library, {
   quelp_host_empty: function () {
     Module.host.empty();
   },
-  quelp_host_write: function (file, bytes, size) {
-    return Module.host.write(file, HEAPU8.subarray(bytes, bytes + size)) ? 1 : 0;
+  quelp_host_say: function (toError, bytes, size) {
+    return Module.host.say(toError !== 0, HEAPU8.subarray(bytes, bytes + size)) ? 1 : 0;
+  },
+  quelp_host_write: function (bytes, size) {
+    return Module.host.write(HEAPU8.subarray(bytes, bytes + size)) ? 1 : 0;
   },
   // When the output goes to a file on disk, the host answers with a
   // promise and the module waits for the write, suspended (JSPI), so that
@@ -24,11 +27,14 @@ mergeInto(LibraryManager.library, {
   quelp_host_output_waits: function () {
     return Module.host.writable ? 1 : 0;
   },
-  quelp_host_write_waiting: function (file, bytes, size) {
-    return Promise.resolve(Module.host.write(file, HEAPU8.subarray(bytes, bytes + size))).then((ok) => (ok ? 1 : 0));
+  quelp_host_write_waiting: function (bytes, size) {
+    return Promise.resolve(Module.host.write(HEAPU8.subarray(bytes, bytes + size))).then((ok) => (ok ? 1 : 0));
   },
   quelp_host_write_waiting__postset:
     "if (typeof WebAssembly.Suspending === 'function') _quelp_host_write_waiting = new WebAssembly.Suspending(_quelp_host_write_waiting);",
+  quelp_host_failed: function (what) {
+    Module.host.failed(new TextDecoder().decode(HEAPU8.slice(what, HEAPU8.indexOf(0, what))));
+  },
   quelp_host_exit: function (status) {
     Module.host.exit(status);
   },

@@ -5,24 +5,18 @@
 const $ = (id) => document.getElementById(id);
 
 // A sentence beside each of quelp's errors, for someone who has never used
-// the program.
-const EXPLANATIONS = [
-  [/^Error : Unable to open output file/, 'The first line of this file, which names the file it decodes to, ' +
-    'is empty or names no file (only folders, or "." or ".."). Is it an encoded file?'],
-  [/^Error : Cannot read input file/, 'The browser could not read the file: it may have been moved, changed ' +
-    'or removed since you chose it. Choose it again.'],
-  [/^Error : Cannot open input file/, 'The browser could not open the file. Choose it again.'],
-  [/^quelp-encode: .*: read error/, 'The browser could not read the file: it may have been moved, changed ' +
-    'or removed since you chose it. Choose it again.'],
-  [/^quelp-encode: .*name/, 'Change the name line: quelp could not make a file of this name.'],
-];
-
-// The error may follow the progress line: each line is looked at.
-function explain(text) {
-  const lines = text.split('\n');
-  for (const [pattern, sentence] of EXPLANATIONS) if (lines.some((line) => pattern.test(line))) return sentence;
-  return '';
-}
+// the program, by what the worker says failed in the run: one of the host's
+// calls, or (in an encoding) the name line.
+const READ_FAILED = 'The browser could not read the file: it may have been moved, changed ' +
+  'or removed since you chose it. Choose it again.';
+const EXPLANATIONS = {
+  'decode:create': 'The first line of this file, which names the file it decodes to, ' +
+    'is empty or names no file (only folders, or "." or ".."). Is it an encoded file?',
+  'decode:read': READ_FAILED,
+  'decode:open': 'The browser could not open the file. Choose it again.',
+  'encode:read': READ_FAILED,
+  'encode:name': 'Change the name line: quelp could not make a file of this name.',
+};
 
 function sizeText(bytes) {
   const units = ['bytes', 'KiB', 'MiB', 'GiB'];
@@ -161,6 +155,7 @@ function lookAt(bytes) {
 let worker = null;
 let job = null;
 let moduleMemory = 0;
+const widths = { shortest: 0, longest: 0 };
 
 function startWorker() {
   const source = $('worker-source').textContent;
@@ -192,6 +187,11 @@ function received(message) {
   if (message.type === 'ready') {
     moduleMemory = message.memory;
     workerKind = { steps: message.steps, reads: message.reads };
+    // The widths quelp-encode takes, as its module says.
+    [widths.shortest, widths.longest] = message.widths;
+    $('encode-width').min = widths.shortest;
+    $('encode-width').max = widths.longest;
+    $('encode-widths').textContent = `${widths.shortest} to ${widths.longest}`;
     document.body.dataset.ready = 'yes';
   } else if (message.type === 'progress') {
     const bar = $('busy-progress');
@@ -325,7 +325,7 @@ function showResult(kind, message, saveTo = null) {
   }
   $(`${kind}-message`).textContent = said;
   result.classList.toggle('error', failed);
-  let sentence = failed ? explain(said) : '';
+  let sentence = (failed && EXPLANATIONS[`${kind}:${message.failure}`]) || '';
   if (message.type === 'too-big') {
     sentence = canSaveToFile
       ? 'This browser can write it straight to a file as it is made, of any size: choose where below.'
@@ -626,8 +626,11 @@ $('encode-form').addEventListener('submit', (event) => {
   event.preventDefault();
   if (!toEncode) return;
   const width = Number($('encode-width').value);
-  if (!Number.isInteger(width) || width < 4 || width > 98) {
-    showResult('encode', { type: 'done', status: 1, stdout: '', stderr: 'The line width must be a whole number from 4 to 98.' });
+  if (!Number.isInteger(width) || width < widths.shortest || width > widths.longest) {
+    showResult('encode', {
+      type: 'done', status: 1, stdout: '',
+      stderr: `The line width must be a whole number from ${widths.shortest} to ${widths.longest}.`,
+    });
     $('encode-width').focus();
     return;
   }

@@ -24,14 +24,20 @@ double quelp_host_input_size();
 void quelp_host_create(const char* name);
 // Drops what the output holds so far.
 void quelp_host_empty();
-// Takes `size` bytes for the standard output (1), standard error (2) or the
-// output (BROWSER_OUTPUT). Returns 0 if they can't be kept.
-int quelp_host_write(int file, const void* bytes, std::size_t size);
+// Takes `size` bytes of a message, for standard error if `to_error`, else
+// for standard output. Returns 0 if they can't be kept.
+int quelp_host_say(int to_error, const void* bytes, std::size_t size);
+// Takes `size` bytes for the output. Returns 0 if they can't be kept.
+int quelp_host_write(const void* bytes, std::size_t size);
 // Whether the output goes to a file on disk, and is then sent with
 // quelp_host_write_waiting: the module waits, suspended, while each piece
 // is written.
 int quelp_host_output_waits();
-int quelp_host_write_waiting(int file, const void* bytes, std::size_t size);
+int quelp_host_write_waiting(const void* bytes, std::size_t size);
+// Notes what of the host's failed in this run: "open" (the input), "read"
+// (the input) or "create" (the output, under a name that stands for no
+// file). The page explains a failure by it.
+void quelp_host_failed(const char* what);
 // Ends the run with `status`; does not return.
 void quelp_host_exit(int status);
 }
@@ -57,8 +63,8 @@ struct {
 
 bool send_gathered() {
     if (gathered.count == 0) return true;
-    bool kept = (output_waits ? quelp_host_write_waiting(BROWSER_OUTPUT, gathered.bytes, gathered.count)
-                              : quelp_host_write(BROWSER_OUTPUT, gathered.bytes, gathered.count)) != 0;
+    bool kept = (output_waits ? quelp_host_write_waiting(gathered.bytes, gathered.count)
+                              : quelp_host_write(gathered.bytes, gathered.count)) != 0;
     gathered.count = 0;
     return kept;
 }
@@ -72,7 +78,10 @@ void browser_choose_input(const char* name) {
 }
 
 FileHandle file_open_read(const char* name) {
-    if (input_name == nullptr || std::strcmp(name, input_name) != 0) return NO_FILE;
+    if (input_name == nullptr || std::strcmp(name, input_name) != 0) {
+        quelp_host_failed("open");
+        return NO_FILE;
+    }
     ahead.position = 0;
     ahead.next = ahead.end = 0;
     return BROWSER_INPUT;
@@ -85,7 +94,10 @@ bool file_exists(const char*) { return false; }
 // name as a message shows it, every invisible character a "?", so that the
 // name the user sees before saving is the name saved.
 FileHandle file_open_write(const char* name, Links) {
-    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return NO_FILE;
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+        quelp_host_failed("create");
+        return NO_FILE;
+    }
     gathered.count = 0;
     output_waits = quelp_host_output_waits() != 0;
     std::string shown;
@@ -115,6 +127,7 @@ long file_read(FileHandle file, void* buffer, std::size_t size) {
     if (file != BROWSER_INPUT) return 0;
     if (ahead.next == ahead.end) {
         long got = quelp_host_read(ahead.bytes, PIECE, static_cast<double>(ahead.position));
+        if (got < 0) quelp_host_failed("read");
         if (got <= 0) return got;
         ahead.position += got;
         ahead.next = 0;
@@ -129,7 +142,9 @@ long file_read(FileHandle file, void* buffer, std::size_t size) {
 // The output is gathered and sent on when a piece is full and when the
 // file is closed; the messages go at once.
 bool file_write(FileHandle file, const void* bytes, std::size_t size) {
-    if (file != BROWSER_OUTPUT) return quelp_host_write(file, bytes, size) != 0;
+    if (file == console_output() || file == console_error())
+        return quelp_host_say(file == console_error(), bytes, size) != 0;
+    if (file != BROWSER_OUTPUT) return false;
     const unsigned char* next = static_cast<const unsigned char*>(bytes);
     while (size > 0) {
         std::size_t count = size < PIECE - gathered.count ? size : PIECE - gathered.count;
@@ -186,7 +201,9 @@ long long file_regular_size(FileHandle file) {
 
 long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset) {
     if (file != BROWSER_INPUT) return -1;
-    return quelp_host_read(buffer, size, static_cast<double>(offset));
+    long got = quelp_host_read(buffer, size, static_cast<double>(offset));
+    if (got < 0) quelp_host_failed("read");
+    return got;
 }
 
 long long file_offset(FileHandle file) {

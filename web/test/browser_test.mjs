@@ -376,7 +376,7 @@ const cases = {
       const result = await decodeInPage(page, path);
       sameAsQuelp(result, path, label);
       assert.equal(result.state, 'error', label);
-      assert.notEqual(result.explanation, '', `${label}: a sentence of explanation`);
+      assert.match(result.explanation, /^The first line of this file/, `${label}: a sentence of explanation`);
     }
     await screenshot(page, 'error');
     // A file that can't be read any more: removed after it was chosen.
@@ -398,15 +398,20 @@ const cases = {
     await page.dispatchEvent('#decode', 'drop', { dataTransfer: transfer });
     assert.equal(await settled(page), 'error');
     assert.equal(await page.textContent('#decode-message'), 'Error : Cannot read input file GONE.TXT');
-    assert.notEqual(await page.textContent('#decode-explain'), '');
+    assert.match(await page.textContent('#decode-explain'), /^The browser could not read the file/);
     await page.click('#encode-start');
     assert.equal(await settled(page), 'error');
     assert.equal(await page.textContent('#encode-message'), 'quelp-encode: gone.txt: read error');
+    assert.match(await page.textContent('#encode-explain'), /^The browser could not read the file/);
     assert.deepEqual(page.errors, []);
   },
 
   async encodes_like_quelp_encode(browser) {
     const page = await openPage(browser);
+    // The widths offered are the ones quelp-encode takes, which its module
+    // tells the page.
+    assert.equal(await page.textContent('label[for=encode-width]'), 'Line width (4 to 98)');
+    assert.deepEqual(await page.$eval('#encode-width', (input) => [input.min, input.max]), ['4', '98']);
     const payloads = [
       ['the example', 'quelp.bmp', readFileSync(join(EXAMPLES, 'quelp.bmp')), { width: 76, lf: false }],
       ['LF and the narrowest lines', 'narrow.bin', readFileSync(join(EXAMPLES, 'quelp.bmp')), { width: 4, lf: true }],
@@ -457,6 +462,18 @@ const cases = {
       }
     }
     assert.ok(shot);
+
+    // A name line quelp-encode refuses: its message, and the page's
+    // sentence on what to change.
+    const path = fixture('named.bin', Buffer.from('abc'));
+    await page.setInputFiles('#encode-file', path);
+    await page.fill('#encode-name', 'a/b');
+    await page.click('#encode-start');
+    assert.equal(await settled(page), 'error');
+    const native = spawnSync(QUELP_ENCODE, ['--name=a/b', '--', 'named.bin'], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+    assert.equal(native.status, 1);
+    assert.equal(await page.textContent('#encode-message'), utf8(native.stderr).trimEnd());
+    assert.match(await page.textContent('#encode-explain'), /^Change the name line/);
     assert.deepEqual(page.errors, []);
   },
 
