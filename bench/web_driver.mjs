@@ -12,7 +12,8 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const [page_, chromiumPath, measure, quelp, quelpEncode, textPath, payloadPath, folder, roundsText] = process.argv.slice(2);
+const [page_, chromiumPath, measure, quelp, quelpEncode, textPath, payloadPath, folder, roundsText] =
+  process.argv.slice(2);
 const rounds = Number(roundsText);
 
 // bench/measure: wall, user and system seconds, peak KiB.
@@ -28,8 +29,14 @@ const browser = await chromium.launch({
   executablePath: chromiumPath,
   headless: true,
   chromiumSandbox: process.getuid() !== 0,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
+  args: [
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
 });
 const page = await browser.newPage();
 // QUELP_WORKER_NAME names the page's worker, to ask it for its word steps
@@ -48,7 +55,13 @@ async function inPage(action) {
   const state = await page.evaluate(() => document.body.dataset.state);
   if (state !== 'decoded' && state !== 'encoded') throw new Error(`the page ended in state ${state}`);
   const run = await page.evaluate(() => window.quelpLastRun());
-  return { worker: run.milliseconds / 1000, reads: run.readMilliseconds / 1000, steps: run.steps, reading: run.reads, wall };
+  return {
+    worker: run.milliseconds / 1000,
+    reads: run.readMilliseconds / 1000,
+    steps: run.steps,
+    reading: run.reads,
+    wall,
+  };
 }
 
 const decodedSize = async () => page.textContent('#decode-size');

@@ -404,7 +404,9 @@ async function run(host, call, types, args) {
   };
   if (suspends && call !== 'web_check_name') {
     const pointers = args.map((arg, i) => (types[i] === 'string' ? onStack(arg) : arg));
-    return suspending[call](...pointers).then(() => 0, ended).finally(done);
+    return suspending[call](...pointers)
+      .then(() => 0, ended)
+      .finally(done);
   }
   try {
     if (host.writable) {
@@ -466,7 +468,8 @@ function suspendingQuelp() {
     WebAssembly.instantiate = instantiate;
     imports.env.quelp_host_read = new WebAssembly.Suspending(imports.env.quelp_host_read);
     const made = await instantiate(binary, imports);
-    for (const call of ['web_decode', 'web_encode']) suspending[call] = WebAssembly.promising(made.instance.exports[call]);
+    for (const call of ['web_decode', 'web_encode'])
+      suspending[call] = WebAssembly.promising(made.instance.exports[call]);
     return made;
   };
   return createQuelp().finally(() => {
@@ -508,9 +511,12 @@ async function work(job) {
   if (job.type === 'decode') {
     status = await run(host, 'web_decode', ['string'], [job.file.name]);
   } else {
-    status = await run(host, 'web_encode', ['string', 'string', 'string', 'number', 'number', 'number'], [
-      job.file.name, job.nameLine, job.outputName, job.width, job.lf ? 1 : 0, job.exact ? 1 : 0,
-    ]);
+    status = await run(
+      host,
+      'web_encode',
+      ['string', 'string', 'string', 'number', 'number', 'number'],
+      [job.file.name, job.nameLine, job.outputName, job.width, job.lf ? 1 : 0, job.exact ? 1 : 0],
+    );
   }
   if (status === null) {
     postMessage({ type: 'too-big', most: DOWNLOAD_MOST, memory: moduleMemory() });
@@ -519,8 +525,12 @@ async function work(job) {
   const result = await host.result(status);
   // An encoding that failed on its name line, as quelp-encode's own check
   // of the name says.
-  if (job.type === 'encode' && status !== 0 && result.failure === null &&
-      (await run(new Host(null, 0), 'web_check_name', ['string'], [job.nameLine])) !== 0) {
+  if (
+    job.type === 'encode' &&
+    status !== 0 &&
+    result.failure === null &&
+    (await run(new Host(null, 0), 'web_check_name', ['string'], [job.nameLine])) !== 0
+  ) {
     result.failure = 'name';
   }
   postMessage({ ...result, milliseconds: performance.now() - started });

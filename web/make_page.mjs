@@ -16,8 +16,13 @@ const read = (name) => readFileSync(join(here, name), 'utf8');
 
 const script = read('page.js');
 const style = read('page.css');
-const worker = [wordsModulePath, simdModulePath].map((path) => readFileSync(path, 'utf8')).join('\n') + '\n' + read('host.js');
-for (const [what, text] of [['the script', script], ['the worker', worker], ['the style', style]]) {
+const worker =
+  [wordsModulePath, simdModulePath].map((path) => readFileSync(path, 'utf8')).join('\n') + '\n' + read('host.js');
+for (const [what, text] of [
+  ['the script', script],
+  ['the worker', worker],
+  ['the style', style],
+]) {
   if (/<\/script|<\/style|<!--/i.test(text)) throw new Error(`${what} holds text that would end its element early`);
 }
 

@@ -7,10 +7,12 @@ const $ = (id) => document.getElementById(id);
 // A sentence beside each of quelp's errors, for someone who has never used
 // the program, by what the worker says failed in the run: one of the host's
 // calls, or (in an encoding) the name line.
-const READ_FAILED = 'The browser could not read the file: it may have been moved, changed ' +
+const READ_FAILED =
+  'The browser could not read the file: it may have been moved, changed ' +
   'or removed since you chose it. Choose it again.';
 const EXPLANATIONS = {
-  'decode:create': 'The first line of this file, which names the file it decodes to, ' +
+  'decode:create':
+    'The first line of this file, which names the file it decodes to, ' +
     'is empty or names no file (only folders, or "." or ".."). Is it an encoded file?',
   'decode:read': READ_FAILED,
   'decode:open': 'The browser could not open the file. Choose it again.',
@@ -40,7 +42,9 @@ const NOT_AT_ENDS = /[\p{White_Space}~]/u;
 function savedName(name) {
   const characters = [...name.replace(/^\.+|\.+$/g, '')];
   if (characters.length === 0) return null;
-  return characters.map((c, i) => (REPLACED.test(c) || ((i === 0 || i === characters.length - 1) && NOT_AT_ENDS.test(c)) ? '_' : c)).join('');
+  return characters
+    .map((c, i) => (REPLACED.test(c) || ((i === 0 || i === characters.length - 1) && NOT_AT_ENDS.test(c)) ? '_' : c))
+    .join('');
 }
 
 // The kinds of file told by their first bytes, for the preview.
@@ -58,7 +62,9 @@ function kindOf(head) {
   // A decoded file may end in the one or two zero bytes of the last group.
   let end = head.length;
   while (end > 0 && end > head.length - 2 && head[end - 1] === 0) end -= 1;
-  const isText = end > 0 && head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a);
+  const isText =
+    end > 0 &&
+    head.subarray(0, end).every((b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a);
   // Two letters are a program's or a BMP's mark only where binary bytes
   // follow them: "MZ is..." or "BMX bikes" is text.
   for (const [magic, kind, image] of KINDS) {
@@ -72,7 +78,8 @@ function kindOf(head) {
 }
 
 // Code page 437's characters from 0x80 up, for text from DOS.
-const CP437 = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+const CP437 =
+  'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
 function textOf(head) {
   try {
     return new TextDecoder('utf-8', { fatal: true }).decode(head);
@@ -312,7 +319,8 @@ function showResult(kind, message, saveTo = null) {
     said = `The page could not run quelp: ${message.reason}.`;
     failed = true;
   } else if (message.type === 'too-big') {
-    said = `Stopped: the ${kind === 'decode' ? 'decoded file' : 'text'} is larger than ${sizeText(message.most)}, ` +
+    said =
+      `Stopped: the ${kind === 'decode' ? 'decoded file' : 'text'} is larger than ${sizeText(message.most)}, ` +
       'more than this browser can hold for a download. Nothing was saved.';
     failed = true;
   } else {
@@ -337,7 +345,8 @@ function showResult(kind, message, saveTo = null) {
     sentence = 'The text decodes back to exactly this file.';
   }
   if (!failed && !message.cancelled && kind === 'encode' && /zero bytes? added/.test(said)) {
-    sentence = 'The decoded file will be this file with those zero bytes at its end: most programs and ' +
+    sentence =
+      'The decoded file will be this file with those zero bytes at its end: most programs and ' +
       'files (programs, archives, images) ignore them; a file whose exact length matters may not. ' +
       'Check "Exact length or nothing" to get no text rather than that.';
   }
@@ -345,7 +354,13 @@ function showResult(kind, message, saveTo = null) {
     explainLine.textContent = sentence;
     explainLine.hidden = false;
   }
-  document.body.dataset.state = message.cancelled ? 'cancelled' : failed ? 'error' : kind === 'decode' ? 'decoded' : 'encoded';
+  document.body.dataset.state = message.cancelled
+    ? 'cancelled'
+    : failed
+      ? 'error'
+      : kind === 'decode'
+        ? 'decoded'
+        : 'encoded';
   const warning = kind === 'decode' && !$('decode-warning').hidden ? $('decode-warning').textContent : '';
   let spoken = [warning, said, sentence].filter(Boolean).join(' ');
   if (!failed && !message.cancelled && message.outputName !== null && message.outputName !== undefined) {
@@ -377,7 +392,9 @@ async function showPreview(message, saveTo) {
     $('decode-text').hidden = true;
     return;
   }
-  $('decode-kind').textContent = kind ? `It looks like ${kind}.` : 'Its first bytes are of no kind of file this page knows.';
+  $('decode-kind').textContent = kind
+    ? `It looks like ${kind}.`
+    : 'Its first bytes are of no kind of file this page knows.';
   $('decode-image').hidden = true;
   const shown = $('decode-text');
   shown.hidden = message.outputSize === 0;
@@ -419,7 +436,8 @@ function showSavedName(kind) {
     note.textContent = 'Type a name to save the file under.';
   } else if (saved !== field.value) {
     field.value = saved;
-    note.textContent = 'Characters that browsers don\'t save in a name (such as ? * : " < > | / \\, or a blank or ~ at either end) are now "_", and dots at either end are gone: this is the name the file is saved under.';
+    note.textContent =
+      'Characters that browsers don\'t save in a name (such as ? * : " < > | / \\, or a blank or ~ at either end) are now "_", and dots at either end are gone: this is the name the file is saved under.';
   } else {
     note.textContent = '';
   }
@@ -495,7 +513,8 @@ async function decodeFile(file, note = '') {
     // What quelp-encode makes of an empty file: a name line and its line
     // end, and at most the 0x1A that ends DOS text.
     const lineEnd = bytes.indexOf(0x0a);
-    looked.empty = lineEnd >= 0 && file.size - lineEnd - 1 <= 1 && (file.size === lineEnd + 1 || bytes[lineEnd + 1] === 0x1a);
+    looked.empty =
+      lineEnd >= 0 && file.size - lineEnd - 1 <= 1 && (file.size === lineEnd + 1 || bytes[lineEnd + 1] === 0x1a);
   } catch {
     // The run says so.
   }
@@ -503,17 +522,20 @@ async function decodeFile(file, note = '') {
   if (looked && looked.lines === 0 && file.size > 0 && !looked.empty) {
     // A name line and nothing after it: often a binary file, its 0x1A byte
     // (which ends DOS text) early on.
-    const why = looked.ended >= 0 && looked.ended < Math.min(file.size, LOOKED_AT) - 1
-      ? `: the byte 0x1A at offset ${looked.ended.toLocaleString('en')}, which ends DOS text, comes before any`
-      : ' after its first line';
-    warning.textContent = `This doesn't look like an encoded file: it has no data lines${why}. ` +
+    const why =
+      looked.ended >= 0 && looked.ended < Math.min(file.size, LOOKED_AT) - 1
+        ? `: the byte 0x1A at offset ${looked.ended.toLocaleString('en')}, which ends DOS text, comes before any`
+        : ' after its first line';
+    warning.textContent =
+      `This doesn't look like an encoded file: it has no data lines${why}. ` +
       'It is decoded all the same, as quelp does, to an empty file.';
     warning.hidden = false;
   }
   if (looked && looked.odd > 0) {
     const part = file.size > LOOKED_AT ? ` (in its first ${sizeText(LOOKED_AT)})` : '';
     const one = looked.odd === 1;
-    warning.textContent = `This doesn't look like an encoded file: ${looked.odd.toLocaleString('en')} of its ` +
+    warning.textContent =
+      `This doesn't look like an encoded file: ${looked.odd.toLocaleString('en')} of its ` +
       `${looked.lines.toLocaleString('en')} data ${looked.lines === 1 ? 'line' : 'lines'}${part} ` +
       `${one ? 'holds' : 'hold'} characters other than 0 to o and ~, or ${one ? 'has' : 'have'} a ` +
       `length no encoder makes; the first is line ${looked.first.toLocaleString('en')}. It is decoded all the same, ` +
@@ -560,9 +582,10 @@ for (const kind of ['decode', 'encode']) {
     const files = event.dataTransfer.files;
     const file = files[0];
     if (!file) return;
-    const note = files.length > 1
-      ? ` (the first of the ${files.length} files dropped: the page takes one file at a time; drop or choose the others one by one)`
-      : '';
+    const note =
+      files.length > 1
+        ? ` (the first of the ${files.length} files dropped: the page takes one file at a time; drop or choose the others one by one)`
+        : '';
     if (kind === 'decode') decodeFile(file, note);
     else chooseToEncode(file, note);
   });
@@ -611,7 +634,8 @@ $('encode-name').addEventListener('input', checkName);
 for (const id of ['encode-name', 'encode-width', 'encode-crlf', 'encode-lf', 'encode-exact']) {
   $(id).addEventListener('input', () => {
     // So is the run going on: its text would have the choices before.
-    if (job && job.kind === 'encode') cancel('Cancelled: the choices changed while the text was made. Press Encode for text made with them.');
+    if (job && job.kind === 'encode')
+      cancel('Cancelled: the choices changed while the text was made. Press Encode for text made with them.');
     else clearResult('encode');
   });
 }
@@ -628,21 +652,27 @@ $('encode-form').addEventListener('submit', (event) => {
   const width = Number($('encode-width').value);
   if (!Number.isInteger(width) || width < widths.shortest || width > widths.longest) {
     showResult('encode', {
-      type: 'done', status: 1, stdout: '',
+      type: 'done',
+      status: 1,
+      stdout: '',
       stderr: `The line width must be a whole number from ${widths.shortest} to ${widths.longest}.`,
     });
     $('encode-width').focus();
     return;
   }
-  startJob('encode', {
-    type: 'encode',
-    file: toEncode,
-    nameLine: $('encode-name').value,
-    outputName: textName(toEncode.name),
-    width,
-    lf: $('encode-lf').checked,
-    exact: $('encode-exact').checked,
-  }, `Encoding ${toEncode.name}`);
+  startJob(
+    'encode',
+    {
+      type: 'encode',
+      file: toEncode,
+      nameLine: $('encode-name').value,
+      outputName: textName(toEncode.name),
+      width,
+      lf: $('encode-lf').checked,
+      exact: $('encode-exact').checked,
+    },
+    `Encoding ${toEncode.name}`,
+  );
 });
 
 $('busy-cancel').addEventListener('click', () => cancel());

@@ -56,8 +56,14 @@ const LAUNCH = {
   executablePath: env('QUELP_CHROMIUM'),
   headless: true,
   chromiumSandbox: process.getuid() !== 0,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
+  args: [
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
   timeout: 60000,
 };
 async function launch() {
@@ -70,14 +76,20 @@ async function openPage(browser, viewport = { width: 1000, height: 900 }, { pick
   // A private file system of more than a GiB needs a profile on disk: a
   // fresh one, in the scratch folder.
   const context = served
-    ? await chromium.launchPersistentContext(mkdtempSync(join(scratch, 'profile-')), { ...LAUNCH, acceptDownloads: true, viewport })
+    ? await chromium.launchPersistentContext(mkdtempSync(join(scratch, 'profile-')), {
+        ...LAUNCH,
+        acceptDownloads: true,
+        viewport,
+      })
     : await browser.newContext({ acceptDownloads: true, viewport });
   const page = await context.newPage();
   if (!picker) await page.addInitScript(() => delete window.showSaveFilePicker);
   if (served) {
     // The page as from a web server, at an origin of its own that has a
     // private file system; the save picker answers with a file there.
-    await page.route('https://quelp.test/**', (route) => route.fulfill({ contentType: 'text/html', body: readFileSync(env('QUELP_PAGE')) }));
+    await page.route('https://quelp.test/**', (route) =>
+      route.fulfill({ contentType: 'text/html', body: readFileSync(env('QUELP_PAGE')) }),
+    );
     await page.addInitScript(() => {
       window.showSaveFilePicker = async ({ suggestedName }) => {
         window.pickerAsked = suggestedName;
@@ -139,7 +151,9 @@ function contrastFailures() {
   };
   const failures = [];
   for (const element of document.body.querySelectorAll('*')) {
-    const ownText = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== '');
+    const ownText = [...element.childNodes].some(
+      (node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== '',
+    );
     const editable = element.matches('input[type=text], input[type=number]') && element.value !== '';
     if (!ownText && !editable) continue;
     if (element.closest('[hidden], script, style, .spoken') || element.getClientRects().length === 0) continue;
@@ -150,7 +164,10 @@ function contrastFailures() {
     const fore = over({ ...parse(style.color), a: parse(style.color).a * opacity }, back);
     const [light, dark] = [luminance(fore), luminance(back)].sort((x, y) => y - x);
     const ratio = (light + 0.05) / (dark + 0.05);
-    if (ratio < 4.5) failures.push(`${(element.value || element.textContent).trim().slice(0, 40)}: ${ratio.toFixed(2)} (${style.color} on ${JSON.stringify(back)})`);
+    if (ratio < 4.5)
+      failures.push(
+        `${(element.value || element.textContent).trim().slice(0, 40)}: ${ratio.toFixed(2)} (${style.color} on ${JSON.stringify(back)})`,
+      );
   }
   return failures;
 }
@@ -179,12 +196,15 @@ async function decodeInPage(page, path, { drop = false } = {}) {
   if (drop) {
     const bytes = readFileSync(path).toString('base64');
     const name = path.split('/').pop();
-    const dataTransfer = await page.evaluateHandle(([base64, fileName]) => {
-      const transfer = new DataTransfer();
-      const raw = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      transfer.items.add(new File([raw], fileName));
-      return transfer;
-    }, [bytes, name]);
+    const dataTransfer = await page.evaluateHandle(
+      ([base64, fileName]) => {
+        const transfer = new DataTransfer();
+        const raw = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([raw], fileName));
+        return transfer;
+      },
+      [bytes, name],
+    );
     await page.dispatchEvent('#decode', 'drop', { dataTransfer });
   } else {
     await page.setInputFiles('#decode-file', path);
@@ -223,11 +243,20 @@ const utf8 = (bytes) => new TextDecoder().decode(bytes);
 
 // The messages of a run of quelp, with the input named as the page names
 // it (by its own name, not a path).
-const said = (native, path) => utf8(Buffer.concat([native.stdout, native.stderr])).replaceAll(path.toUpperCase(), path.split('/').pop().toUpperCase()).trimEnd();
+const said = (native, path) =>
+  utf8(Buffer.concat([native.stdout, native.stderr]))
+    .replaceAll(path.toUpperCase(), path.split('/').pop().toUpperCase())
+    .trimEnd();
 
 // What Chromium makes of a name, for the names of these tests: "?" and
 // the other characters it can't save as "_", dots at the ends dropped.
-const savedAs = (name) => name.replace(/^\.+|\.+$/g, '').replace(/["*/:<>?\\|\x00-\x1f\x7f]/g, '_').replace(/^[\s~]|[\s~]$/g, '_');
+const savedAs = (name) =>
+  name
+    .replace(/^\.+|\.+$/g, '')
+    // The control characters are what is replaced.
+    // eslint-disable-next-line no-control-regex
+    .replace(/["*/:<>?\\|\x00-\x1f\x7f]/g, '_')
+    .replace(/^[\s~]|[\s~]$/g, '_');
 
 function sameAsQuelp(inPage, path, label) {
   const native = decodeNatively(path);
@@ -239,8 +268,13 @@ function sameAsQuelp(inPage, path, label) {
     // browser saves it: the "?" and what else it replaces as "_".
     const shown = /^Converting .* into (.*)$/m.exec(utf8(native.stdout))[1];
     assert.equal(inPage.name, inPage.savedName, `${label}: the name shown is the name saved`);
-    assert.equal(inPage.name.replace(/[a-z]/g, (c) => c.toUpperCase()), savedAs(shown), `${label}: the name as quelp shows it`);
-    if (savedAs(shown) === shown && !shown.includes('?')) assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
+    assert.equal(
+      inPage.name.replace(/[a-z]/g, (c) => c.toUpperCase()),
+      savedAs(shown),
+      `${label}: the name as quelp shows it`,
+    );
+    if (savedAs(shown) === shown && !shown.includes('?'))
+      assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
     assert.ok(inPage.bytes.equals(native.bytes), `${label}: the same bytes`);
   }
 }
@@ -337,7 +371,7 @@ const cases = {
     assert.equal(await settled(phone), 'decoded');
     // Past the choice of saving straight to a file, where the browser has it.
     await phone.keyboard.press('Tab');
-    if (await phone.evaluate(() => document.activeElement.id) === 'decode-direct') await phone.keyboard.press('Tab');
+    if ((await phone.evaluate(() => document.activeElement.id)) === 'decode-direct') await phone.keyboard.press('Tab');
     assert.equal(await phone.evaluate(() => document.activeElement.id), 'decode-name');
     await phone.keyboard.press('Tab');
     const [taken] = await Promise.all([phone.waitForEvent('download'), phone.keyboard.press('Enter')]);
@@ -384,9 +418,13 @@ const cases = {
     // The page empties its picker once it has the file: the test keeps the
     // file as it is chosen, before the page's own listener runs.
     await page.evaluate(() => {
-      document.addEventListener('change', (event) => {
-        window.chosen = event.target.files[0];
-      }, true);
+      document.addEventListener(
+        'change',
+        (event) => {
+          window.chosen = event.target.files[0];
+        },
+        true,
+      );
     });
     await page.setInputFiles('#encode-file', gone);
     rmSync(gone);
@@ -416,7 +454,12 @@ const cases = {
       ['the example', 'quelp.bmp', readFileSync(join(EXAMPLES, 'quelp.bmp')), { width: 76, lf: false }],
       ['LF and the narrowest lines', 'narrow.bin', readFileSync(join(EXAMPLES, 'quelp.bmp')), { width: 4, lf: true }],
       ['the widest lines', 'wide.bin', Buffer.alloc(5000, 7), { width: 98, lf: false }],
-      ['zero runs', 'zeros.bin', Buffer.concat([Buffer.alloc(200), Buffer.from([1, 2]), Buffer.alloc(65), Buffer.from([3])]), { width: 60, lf: false }],
+      [
+        'zero runs',
+        'zeros.bin',
+        Buffer.concat([Buffer.alloc(200), Buffer.from([1, 2]), Buffer.alloc(65), Buffer.from([3])]),
+        { width: 60, lf: false },
+      ],
       ['zero bytes added at the end', 'hello.bin', Buffer.from('hello'), { width: 76, lf: false }],
       ['an empty file', 'empty.bin', Buffer.alloc(0), { width: 76, lf: true }],
       ['a name DOS could not create', 'a-long-name.data', Buffer.from('some bytes!!'), { width: 76, lf: false }],
@@ -440,13 +483,27 @@ const cases = {
       const pageText = readFileSync(saved.path);
 
       const folder = path.slice(0, path.lastIndexOf('/'));
-      const args = [`--name=${options.nameLine ?? name}`, `--width=${options.width}`, ...(options.lf ? ['--lf'] : []), '--', name];
-      const native = spawnSync(QUELP_ENCODE, args, { cwd: folder, encoding: 'buffer', timeout: 60000, maxBuffer: 1 << 30 });
+      const args = [
+        `--name=${options.nameLine ?? name}`,
+        `--width=${options.width}`,
+        ...(options.lf ? ['--lf'] : []),
+        '--',
+        name,
+      ];
+      const native = spawnSync(QUELP_ENCODE, args, {
+        cwd: folder,
+        encoding: 'buffer',
+        timeout: 60000,
+        maxBuffer: 1 << 30,
+      });
       assert.equal(native.status, 0, label);
       assert.ok(pageText.equals(native.stdout), `${label}: the same text as quelp-encode`);
       assert.equal(message, utf8(native.stderr).trimEnd(), `${label}: the same messages as quelp-encode`);
       const shownNote = await page.textContent('#encode-name-note');
-      const nativeWarning = utf8(native.stderr).split('\n').find((line) => line.includes('warning')) ?? '';
+      const nativeWarning =
+        utf8(native.stderr)
+          .split('\n')
+          .find((line) => line.includes('warning')) ?? '';
       assert.equal(shownNote, nativeWarning, `${label}: the name line's note`);
 
       // quelp decodes the page's text to the bytes, and the zeros announced.
@@ -470,7 +527,11 @@ const cases = {
     await page.fill('#encode-name', 'a/b');
     await page.click('#encode-start');
     assert.equal(await settled(page), 'error');
-    const native = spawnSync(QUELP_ENCODE, ['--name=a/b', '--', 'named.bin'], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+    const native = spawnSync(QUELP_ENCODE, ['--name=a/b', '--', 'named.bin'], {
+      cwd: path.slice(0, path.lastIndexOf('/')),
+      encoding: 'buffer',
+      timeout: 60000,
+    });
     assert.equal(native.status, 1);
     assert.equal(await page.textContent('#encode-message'), utf8(native.stderr).trimEnd());
     assert.match(await page.textContent('#encode-explain'), /^Change the name line/);
@@ -525,7 +586,7 @@ const cases = {
     await page.waitForSelector('body[data-ready=yes]');
     await page.setInputFiles('#decode-file', path);
     assert.equal(await settled(page, 240000), 'decoded');
-    assert.equal(await page.evaluate(() => window.quelpModuleMemory()), before, 'the module\'s memory is the same');
+    assert.equal(await page.evaluate(() => window.quelpModuleMemory()), before, "the module's memory is the same");
     const saved = await download(page, '#decode-save');
     const native = decodeNatively(path);
     const digest = async (file) => {
@@ -543,7 +604,10 @@ const cases = {
     // GiB in all from 59 MiB of text.
     const lines = Math.ceil((2.25 * 2 ** 30) / 3822);
     const size = lines * 3822;
-    const big = fixture('big.txt', Buffer.concat([text('big.bin\r\n'), Buffer.alloc(lines * 100, `${'~~'.repeat(49)}\r\n`, 'latin1')]));
+    const big = fixture(
+      'big.txt',
+      Buffer.concat([text('big.bin\r\n'), Buffer.alloc(lines * 100, `${'~~'.repeat(49)}\r\n`, 'latin1')]),
+    );
 
     // Where the browser can't write to a file: stopped, plainly, with
     // nothing offered, as soon as the output passes what a download holds.
@@ -551,7 +615,10 @@ const cases = {
     const before = await plain.evaluate(() => window.quelpModuleMemory());
     await plain.setInputFiles('#decode-file', big);
     assert.equal(await settled(plain, 240000), 'error');
-    assert.match(await plain.textContent('#decode-message'), /^Stopped: the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/);
+    assert.match(
+      await plain.textContent('#decode-message'),
+      /^Stopped: the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
+    );
     assert.match(await plain.textContent('#decode-explain'), /Chromium/);
     assert.ok(await plain.isHidden('#decode-offer'), 'no download is offered');
     assert.ok(await plain.isHidden('#decode-direct-again'));
@@ -570,7 +637,10 @@ const cases = {
     await page.click('#decode-direct-again');
     assert.equal(await settled(page, 240000), 'decoded');
     assert.equal(await page.evaluate(() => window.pickerAsked), 'big.bin', 'the name line is the name suggested');
-    assert.equal(await page.textContent('#decode-size'), `2.3 GiB (${size.toLocaleString('en')} bytes), saved to chosen.bin`);
+    assert.equal(
+      await page.textContent('#decode-size'),
+      `2.3 GiB (${size.toLocaleString('en')} bytes), saved to chosen.bin`,
+    );
     assert.ok(await page.isHidden('#decode-saving'), 'nothing to download: it is saved');
     assert.equal(await page.textContent('#decode-message'), 'Converting BIG.TXT into BIG.BIN');
     // The file holds every byte, all of them zero.
@@ -595,7 +665,9 @@ const cases = {
     await page.click('#decode-ask-save');
     assert.equal(await settled(page), 'decoded');
     assert.equal(await page.evaluate(() => window.pickerAsked), 'quelp.bmp');
-    const bytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())));
+    const bytes = await page.evaluate(async () =>
+      Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())),
+    );
     assert.ok(Buffer.from(bytes).equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
     await page.waitForSelector('#decode-image:not([hidden])');
     // Cancelled: the chosen file gets nothing of the run.
@@ -609,16 +681,25 @@ const cases = {
     await page.uncheck('#decode-direct');
     // The encoder's text, written to a file the same way (as the offer
     // after a text too big for a download does), is quelp-encode's.
-    const payload = fixture('payload.bin', Buffer.concat([readFileSync(join(EXAMPLES, 'quelp.bmp')), Buffer.from('!')]));
+    const payload = fixture(
+      'payload.bin',
+      Buffer.concat([readFileSync(join(EXAMPLES, 'quelp.bmp')), Buffer.from('!')]),
+    );
     await page.setInputFiles('#encode-file', payload);
     await page.click('#encode-start');
     assert.equal(await settled(page), 'encoded');
     await page.evaluate(() => runToFile('encode'));
     assert.equal(await settled(page), 'encoded');
     assert.equal(await page.evaluate(() => window.pickerAsked), 'payload.bin.txt');
-    const encodedBytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())));
-    const native = spawnSync(QUELP_ENCODE, ['--', 'payload.bin'], { cwd: payload.slice(0, payload.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
-    assert.ok(Buffer.from(encodedBytes).equals(native.stdout), 'the text written to the file is quelp-encode\'s');
+    const encodedBytes = await page.evaluate(async () =>
+      Array.from(new Uint8Array(await (await window.pickedFile.getFile()).arrayBuffer())),
+    );
+    const native = spawnSync(QUELP_ENCODE, ['--', 'payload.bin'], {
+      cwd: payload.slice(0, payload.lastIndexOf('/')),
+      encoding: 'buffer',
+      timeout: 60000,
+    });
+    assert.ok(Buffer.from(encodedBytes).equals(native.stdout), "the text written to the file is quelp-encode's");
     assert.equal(await page.textContent('#encode-message'), utf8(native.stderr).trimEnd());
     // Declined: nothing runs, nothing changes.
     await page.evaluate(() => {
@@ -636,8 +717,21 @@ const cases = {
 
   async names_as_chromium_saves(browser) {
     // Name lines that Chromium saves under another name, and some it keeps.
-    const names = ['evil?txt.exe', '  two words .bin ', 'a?b<c>:d"e|f*g~h.bin', '~tilde~', '.hidden', 'x.bin.',
-      ' . ', 'tab\there.bin', 'café.bin', 'zero\u200bwidth.bin', 'plain.bin', 'a..b', 'x~y.bin'];
+    const names = [
+      'evil?txt.exe',
+      '  two words .bin ',
+      'a?b<c>:d"e|f*g~h.bin',
+      '~tilde~',
+      '.hidden',
+      'x.bin.',
+      ' . ',
+      'tab\there.bin',
+      'café.bin',
+      'zero\u200bwidth.bin',
+      'plain.bin',
+      'a..b',
+      'x~y.bin',
+    ];
     for (const name of names) {
       const page = await openPage(browser);
       const path = fixture('named.txt', Buffer.concat([Buffer.from(`${name}\r\n`, 'utf8'), text('B6TQ\r\n')]));
@@ -674,7 +768,11 @@ const cases = {
     assert.equal(downloads, 1, 'only the named file was downloaded');
 
     // The text is offered under a name of its own, never the input's.
-    for (const [input, offered] of [['hello.bin', 'hello.bin.txt'], ['notes.txt', 'notes.txt.txt'], ['NOTES.ENC', 'NOTES.ENC.txt']]) {
+    for (const [input, offered] of [
+      ['hello.bin', 'hello.bin.txt'],
+      ['notes.txt', 'notes.txt.txt'],
+      ['NOTES.ENC', 'NOTES.ENC.txt'],
+    ]) {
       await page.setInputFiles('#encode-file', fixture(input, Buffer.from('hello')));
       await page.click('#encode-start');
       assert.equal(await settled(page), 'encoded');
@@ -698,13 +796,25 @@ const cases = {
     assert.equal(await page.getAttribute('#announce', 'role'), 'status');
     await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
     await page.waitForFunction(() => window.spoken.length > 0);
-    assert.deepEqual(await page.evaluate(() => window.spoken), ['Converting QUELP.TXT into QUELP.BMP Decoded: 822 bytes']);
+    assert.deepEqual(await page.evaluate(() => window.spoken), [
+      'Converting QUELP.TXT into QUELP.BMP Decoded: 822 bytes',
+    ]);
     // The chosen file's line describes its picker.
-    const described = await page.evaluate(() => document.getElementById('decode-file').getAttribute('aria-describedby').split(' ')
-      .map((id) => document.getElementById(id).textContent).join(' '));
+    const described = await page.evaluate(() =>
+      document
+        .getElementById('decode-file')
+        .getAttribute('aria-describedby')
+        .split(' ')
+        .map((id) => document.getElementById(id).textContent)
+        .join(' '),
+    );
     assert.match(described, /^quelp\.txt: 327 bytes /);
     // Space and Enter on the download button, and Enter in the name, save.
-    for (const [where, key] of [['#decode-save', 'Space'], ['#decode-save', 'Enter'], ['#decode-name', 'Enter']]) {
+    for (const [where, key] of [
+      ['#decode-save', 'Space'],
+      ['#decode-save', 'Enter'],
+      ['#decode-name', 'Enter'],
+    ]) {
       await page.focus(where);
       const [taken] = await Promise.all([page.waitForEvent('download'), page.keyboard.press(key)]);
       assert.equal(taken.suggestedFilename(), 'quelp.bmp', `${key} on ${where}`);
@@ -728,7 +838,13 @@ const cases = {
     // A long run: a progress bar with its value, and a few spoken steps.
     // Lines of empty zero runs, long enough to show the run's progress.
     const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((640 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    const long = fixture(
+      'long.txt',
+      Buffer.concat([
+        text('long.bin\r\n'),
+        Buffer.alloc(Math.floor((640 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1'),
+      ]),
+    );
     await page.evaluate(() => {
       window.spoken = [];
     });
@@ -736,23 +852,33 @@ const cases = {
     const bar = page.getByRole('progressbar', { name: 'Decoding long.txt' });
     await bar.waitFor({ timeout: 20000 });
     await page.waitForFunction(() => Number(document.getElementById('busy-progress').value) > 0);
-    assert.ok(await page.evaluate(() => !document.getElementById('busy').closest('[aria-live]')), 'the changing numbers are not read out');
+    assert.ok(
+      await page.evaluate(() => !document.getElementById('busy').closest('[aria-live]')),
+      'the changing numbers are not read out',
+    );
     assert.equal(await settled(page, 120000), 'decoded');
     const steps = await page.evaluate(() => window.spoken);
     assert.ok(steps.length <= 4, `a few spoken steps: ${JSON.stringify(steps)}`);
     assert.match(steps.at(-1), /^Converting LONG\.TXT into LONG\.BIN Decoded: 0 bytes$/);
-    assert.ok(steps.slice(0, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)), JSON.stringify(steps));
+    assert.ok(
+      steps.slice(0, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
+      JSON.stringify(steps),
+    );
 
     // Several files dropped: the first is taken, and the page says so.
     const dataTransfer = await page.evaluateHandle(() => {
       const transfer = new DataTransfer();
-      for (const name of ['one.txt', 'two.txt', 'three.txt']) transfer.items.add(new File([`${name}.bin\r\nB6TQ\r\n`], name));
+      for (const name of ['one.txt', 'two.txt', 'three.txt'])
+        transfer.items.add(new File([`${name}.bin\r\nB6TQ\r\n`], name));
       return transfer;
     });
     await page.dispatchEvent('#decode', 'drop', { dataTransfer });
     assert.equal(await settled(page), 'decoded');
     assert.equal(await page.textContent('#decode-message'), 'Converting ONE.TXT into ONE.TXT.BIN');
-    assert.match(await page.textContent('#decode-chosen'), /^one\.txt: 19 bytes \(the first of the 3 files dropped: the page takes one file at a time/);
+    assert.match(
+      await page.textContent('#decode-chosen'),
+      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the page takes one file at a time/,
+    );
     await page.dispatchEvent('#encode', 'drop', { dataTransfer });
     assert.match(await page.textContent('#encode-chosen'), /^one\.txt: 19 bytes \(the first of the 3 files dropped/);
     assert.deepEqual(page.errors, []);
@@ -776,7 +902,11 @@ const cases = {
       await page.evaluate(() => {
         document.getElementById('encode-start').disabled = true;
       });
-      assert.deepEqual(await page.evaluate(contrastFailures), [], `${colorScheme}: the error and a disabled button too`);
+      assert.deepEqual(
+        await page.evaluate(contrastFailures),
+        [],
+        `${colorScheme}: the error and a disabled button too`,
+      );
       await screenshot(page, `contrast-${colorScheme}`);
       await page.close();
     }
@@ -792,7 +922,8 @@ const cases = {
       context.fillRect(0, 0, 24, 16);
       context.fillStyle = '#33c';
       context.fillRect(4, 4, 8, 8);
-      const bytes = async (type) => Array.from(new Uint8Array(await (await canvas.convertToBlob({ type })).arrayBuffer()));
+      const bytes = async (type) =>
+        Array.from(new Uint8Array(await (await canvas.convertToBlob({ type })).arrayBuffer()));
       return { png: await bytes('image/png'), jpeg: await bytes('image/jpeg') };
     });
     const png = Buffer.from(made.png);
@@ -808,7 +939,8 @@ const cases = {
     icoHeader.writeUInt32LE(22, 18);
     // A GIF of one pixel: the header, a screen, a colour table, an image.
     const gif = Buffer.from('474946383961010001008000000000ffffff2c00000000010001000002024401003b', 'hex');
-    const noise = (seed, length) => Buffer.from(Array.from({ length }, (_, i) => (i * 73 + seed * 29 + (i >> 3)) & 0xff));
+    const noise = (seed, length) =>
+      Buffer.from(Array.from({ length }, (_, i) => (i * 73 + seed * 29 + (i >> 3)) & 0xff));
     const cases = [
       ['a BMP image', 'pic.bmp', readFileSync(join(EXAMPLES, 'quelp.bmp')), 16],
       ['a GIF image', 'pic.gif', gif, 1],
@@ -824,7 +956,11 @@ const cases = {
     ];
     for (const [kind, name, bytes, width] of cases) {
       const path = fixture(name, bytes);
-      const encoded = spawnSync(QUELP_ENCODE, ['--', name], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      const encoded = spawnSync(QUELP_ENCODE, ['--', name], {
+        cwd: path.slice(0, path.lastIndexOf('/')),
+        encoding: 'buffer',
+        timeout: 60000,
+      });
       assert.equal(encoded.status, 0, kind);
       const result = await decodeInPage(page, fixture(`${name}.txt`, encoded.stdout));
       assert.equal(result.state, 'decoded', kind);
@@ -832,20 +968,33 @@ const cases = {
       if (width) {
         await page.waitForSelector('#decode-image:not([hidden])');
         assert.equal(await page.evaluate(() => document.getElementById('decode-image').naturalWidth), width, kind);
-        assert.match(await page.textContent('#decode-kind'), new RegExp(`^It looks like ${kind.replace(/[()]/g, '\\$&')}, ${width} × \\d+:$`));
+        assert.match(
+          await page.textContent('#decode-kind'),
+          new RegExp(`^It looks like ${kind.replace(/[()]/g, '\\$&')}, ${width} × \\d+:$`),
+        );
       } else {
-        const looks = kind === 'unknown' ? 'Its first bytes are of no kind of file this page knows.' : `It looks like ${kind}.`;
+        const looks =
+          kind === 'unknown' ? 'Its first bytes are of no kind of file this page knows.' : `It looks like ${kind}.`;
         assert.equal(await page.textContent('#decode-kind'), `${looks} Its first 256 bytes:`);
         const hex = await page.textContent('#decode-text');
         assert.equal(hex.split('\n').length, 16, `${kind}: 16 rows of 16`);
-        assert.ok(hex.startsWith(`0000  ${Array.from(bytes.subarray(0, 16), (b) => b.toString(16).padStart(2, '0')).join(' ')}`), kind);
+        assert.ok(
+          hex.startsWith(
+            `0000  ${Array.from(bytes.subarray(0, 16), (b) => b.toString(16).padStart(2, '0')).join(' ')}`,
+          ),
+          kind,
+        );
       }
       if (kind === 'a PNG image') await screenshot(page, 'preview');
     }
     // Text: its first lines.
     const lines = Array.from({ length: 20 }, (_, i) => `Line ${i + 1} of the notes.`).join('\r\n');
     const notes = fixture('notes.txt', Buffer.from(lines));
-    const encoded = spawnSync(QUELP_ENCODE, ['--', 'notes.txt'], { cwd: notes.slice(0, notes.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+    const encoded = spawnSync(QUELP_ENCODE, ['--', 'notes.txt'], {
+      cwd: notes.slice(0, notes.lastIndexOf('/')),
+      encoding: 'buffer',
+      timeout: 60000,
+    });
     await decodeInPage(page, fixture('notes.enc', encoded.stdout));
     assert.equal(await page.textContent('#decode-kind'), 'It looks like text. Its first lines:');
     assert.equal(await page.textContent('#decode-text'), lines.split('\r\n').slice(0, 12).join('\n'));
@@ -860,17 +1009,26 @@ const cases = {
     }
 
     // Text that doesn't look encoded: warned of, and decoded all the same.
-    const odd = fixture('odd.txt', text(`odd.bin\r\nB6TQ\r\nB6T!\r\nB6T\r\n${'0'.repeat(100)}\r\n~5oooo\r\n\r\n~\x7f00\r\n`));
+    const odd = fixture(
+      'odd.txt',
+      text(`odd.bin\r\nB6TQ\r\nB6T!\r\nB6T\r\n${'0'.repeat(100)}\r\n~5oooo\r\n\r\n~\x7f00\r\n`),
+    );
     const result = await decodeInPage(page, odd);
     assert.equal(result.state, 'decoded');
-    assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: 4 of its 6 data lines hold " +
-      'characters other than 0 to o and ~, or have a length no encoder makes; the first is line 3. It is decoded all ' +
-      'the same, as quelp does: look at what comes out before you use it.');
+    assert.equal(
+      await page.textContent('#decode-warning'),
+      "This doesn't look like an encoded file: 4 of its 6 data lines hold " +
+        'characters other than 0 to o and ~, or have a length no encoder makes; the first is line 3. It is decoded all ' +
+        'the same, as quelp does: look at what comes out before you use it.',
+    );
     sameAsQuelp(result, odd, 'text that does not look encoded');
     // A program decoded as though it were text.
     const program = fixture('prog', Buffer.concat([Buffer.from('\x7fELF\x02\x01\x01\n', 'latin1'), noise(7, 3000)]));
     await decodeInPage(page, program);
-    assert.match(await page.textContent('#decode-warning'), /^This doesn't look like an encoded file: \d+ of its \d+ data lines .* the first is line 2\./);
+    assert.match(
+      await page.textContent('#decode-warning'),
+      /^This doesn't look like an encoded file: \d+ of its \d+ data lines .* the first is line 2\./,
+    );
     await screenshot(page, 'warned');
     // An empty file's text is its name line alone: no warning. One line
     // with no line end is no encoder's.
@@ -902,22 +1060,33 @@ const cases = {
     // An image chosen to decode: its 0x1A byte ends the text at once.
     const image = fixture('wrong.png', png);
     const wrong = await decodeInPage(page, image);
-    assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: it has no data lines: " +
-      'the byte 0x1A at offset 6, which ends DOS text, comes before any. It is decoded all the same, as quelp does, to an empty file.');
+    assert.equal(
+      await page.textContent('#decode-warning'),
+      "This doesn't look like an encoded file: it has no data lines: " +
+        'the byte 0x1A at offset 6, which ends DOS text, comes before any. It is decoded all the same, as quelp does, to an empty file.',
+    );
     assert.equal(await page.textContent('#decode-kind'), 'It is empty: the text stood for no bytes at all.');
     sameAsQuelp(wrong, image, 'an image chosen to decode');
 
     // Exact length or nothing, as quelp-encode --exact gives it.
-    for (const [name, bytes] of [['five.bin', Buffer.from('hello')], ['six.bin', Buffer.from('hello!')]]) {
+    for (const [name, bytes] of [
+      ['five.bin', Buffer.from('hello')],
+      ['six.bin', Buffer.from('hello!')],
+    ]) {
       const path = fixture(name, bytes);
       await page.setInputFiles('#encode-file', path);
       await page.check('#encode-exact');
       await page.click('#encode-start');
       const state = await settled(page);
-      const native = spawnSync(QUELP_ENCODE, ['--exact', '--', name], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      const native = spawnSync(QUELP_ENCODE, ['--exact', '--', name], {
+        cwd: path.slice(0, path.lastIndexOf('/')),
+        encoding: 'buffer',
+        timeout: 60000,
+      });
       assert.equal(state, native.status === 0 ? 'encoded' : 'error', name);
       assert.equal(await page.textContent('#encode-message'), utf8(native.stderr).trimEnd(), name);
-      if (state === 'encoded') assert.ok(readFileSync((await download(page, '#encode-save')).path).equals(native.stdout), name);
+      if (state === 'encoded')
+        assert.ok(readFileSync((await download(page, '#encode-save')).path).equals(native.stdout), name);
       else assert.ok(await page.isHidden('#encode-offer'), `${name}: no text offered`);
     }
     assert.deepEqual(page.errors, []);
@@ -941,7 +1110,8 @@ const cases = {
       window.shown = [];
       worker.addEventListener('message', (event) => {
         if (event.data.type === 'test-read') window.readSoFar += event.data.bytes;
-        if (event.data.type === 'progress') window.shown.push([document.getElementById('busy-progress').value, window.readSoFar]);
+        if (event.data.type === 'progress')
+          window.shown.push([document.getElementById('busy-progress').value, window.readSoFar]);
       });
     });
     // 96 MiB without a run of four zero bytes: the planner reads it all
@@ -957,10 +1127,19 @@ const cases = {
     // those the planner read last, taken from the file once for both.
     const kept = 32 << 20;
     for (const [value, read] of shown) {
-      assert.ok(value <= (read + kept) / (2 * size), `the bar shows ${value} of the job with ${read} of ${2 * size} bytes read`);
+      assert.ok(
+        value <= (read + kept) / (2 * size),
+        `the bar shows ${value} of the job with ${read} of ${2 * size} bytes read`,
+      );
     }
-    assert.ok(shown.some(([value]) => value > 0.75), 'the bar goes on to the end');
-    assert.ok(shown.every(([value], i) => i === 0 || value >= shown[i - 1][0]), 'the bar never goes back');
+    assert.ok(
+      shown.some(([value]) => value > 0.75),
+      'the bar goes on to the end',
+    );
+    assert.ok(
+      shown.every(([value], i) => i === 0 || value >= shown[i - 1][0]),
+      'the bar never goes back',
+    );
     assert.deepEqual(page.errors, []);
   },
 
@@ -982,7 +1161,13 @@ const cases = {
   async takes_the_file_chosen_last(browser) {
     const page = await openPage(browser);
     const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    const long = fixture(
+      'long.txt',
+      Buffer.concat([
+        text('long.bin\r\n'),
+        Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1'),
+      ]),
+    );
     for (const input of ['#decode-file', '#encode-file']) {
       await page.setInputFiles('#decode-file', long);
       await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
@@ -1005,11 +1190,16 @@ const cases = {
       }
       // Nothing from the first run arrives later.
       await page.waitForSelector('body[data-ready=yes]');
-      await page.evaluate(() => new Promise((resolve) => {
-        worker.addEventListener('message', resolve, { once: true });
-        worker.postMessage({ type: 'check', nameLine: 'x' });
-      }));
-      assert.ok(!(await page.textContent(input === '#decode-file' ? '#decode-message' : '#encode-message')).includes('LONG'));
+      await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            worker.addEventListener('message', resolve, { once: true });
+            worker.postMessage({ type: 'check', nameLine: 'x' });
+          }),
+      );
+      assert.ok(
+        !(await page.textContent(input === '#decode-file' ? '#decode-message' : '#encode-message')).includes('LONG'),
+      );
     }
     assert.deepEqual(page.errors, []);
   },
@@ -1064,7 +1254,9 @@ const cases = {
       const page = await context.newPage();
       await page.addInitScript(() => {
         window.violations = [];
-        document.addEventListener('securitypolicyviolation', (event) => window.violations.push(event.effectiveDirective));
+        document.addEventListener('securitypolicyviolation', (event) =>
+          window.violations.push(event.effectiveDirective),
+        );
       });
       page.errors = [];
       page.on('console', (message) => {
@@ -1114,12 +1306,16 @@ const cases = {
     assert.equal(refusedBy, 'connect-src', 'a fetch is refused by the policy');
     // And from a worker made as the page makes its own, which has the
     // page's policy.
-    const workerRefusedBy = await page.evaluate(() => new Promise((resolve) => {
-      const source = "self.addEventListener('securitypolicyviolation', (e) => postMessage(e.effectiveDirective));" +
-        "fetch('http://127.0.0.1:9/').catch(() => {});";
-      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-      worker.onmessage = (event) => resolve(event.data);
-    }));
+    const workerRefusedBy = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const source =
+            "self.addEventListener('securitypolicyviolation', (e) => postMessage(e.effectiveDirective));" +
+            "fetch('http://127.0.0.1:9/').catch(() => {});";
+          const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+          worker.onmessage = (event) => resolve(event.data);
+        }),
+    );
     assert.equal(workerRefusedBy, 'connect-src', 'a fetch from a worker is refused by the policy');
     const others = page.requests.filter((url) => url !== PAGE && !url.startsWith('blob:'));
     assert.deepEqual(others, [], 'no request beyond the page itself');
@@ -1146,7 +1342,11 @@ if (listing) {
   for (const name of Object.keys(WORKERS)) assert.ok(cases[name], `no such case: ${name}`);
   // Each case, and the worker after a colon where it is not the default.
   const runs = (worker) => Object.keys(cases).filter((name) => (WORKERS[name] ?? ['']).includes(worker));
-  console.log(['', 'words', 'sync'].flatMap((worker) => runs(worker).map((name) => (worker ? `${name}:${worker}` : name))).join('\n'));
+  console.log(
+    ['', 'words', 'sync']
+      .flatMap((worker) => runs(worker).map((name) => (worker ? `${name}:${worker}` : name)))
+      .join('\n'),
+  );
   process.exit(0);
 }
 if (!cases[name]) {

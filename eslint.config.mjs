@@ -1,0 +1,53 @@
+// ESLint's recommended rules over the page's scripts, its build and tests,
+// and the benchmark's driver, each with the globals of where it runs. The
+// formatting is Prettier's (.prettierrc.json); see HACKING.md.
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+  { ignores: ['build/**', 'node_modules/**'] },
+  js.configs.recommended,
+  {
+    linterOptions: { reportUnusedDisableDirectives: 'error' },
+    rules: {
+      'no-unused-vars': ['error', { caughtErrors: 'none' }],
+      eqeqeq: 'error',
+      'prefer-const': 'error',
+      'no-var': 'error',
+    },
+  },
+  // The page's own script, in the browser.
+  { files: ['web/page.js'], languageOptions: { sourceType: 'script', globals: globals.browser } },
+  // The worker's script, after the modules' loaders (createQuelp_words,
+  // createQuelp_simd), which make_page.mjs puts before it.
+  {
+    files: ['web/host.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: { ...globals.worker, createQuelp_words: 'readonly', createQuelp_simd: 'readonly' },
+    },
+  },
+  // The browser platform's imports, written into the module by emscripten.
+  {
+    files: ['web/library.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: {
+        mergeInto: 'readonly',
+        LibraryManager: 'readonly',
+        Module: 'readonly',
+        HEAPU8: 'readonly',
+        TextDecoder: 'readonly',
+      },
+    },
+  },
+  // The page's build, its tests and the benchmark's driver, in node.
+  { files: ['**/*.mjs'], languageOptions: { sourceType: 'module', globals: globals.node } },
+  // The tests and the driver hand functions to the page and its workers
+  // (page.evaluate), which run there, beside the page's own script and its
+  // names.
+  {
+    files: ['web/test/*.mjs', 'bench/*.mjs'],
+    languageOptions: { globals: { ...globals.browser, ...globals.worker, worker: 'readonly', runToFile: 'readonly' } },
+  },
+];
