@@ -1002,7 +1002,11 @@ const cases = {
     // Text that begins with a program's or a BMP's two letters is text.
     for (const start of ['MZ is the mark of a DOS program.', 'BMX bikes and their riders']) {
       const path = fixture('starts.txt', Buffer.from(`${start}\r\nThe second line.\r\n`));
-      const made = spawnSync(QUELP_ENCODE, ['--', 'starts.txt'], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      const made = spawnSync(QUELP_ENCODE, ['--', 'starts.txt'], {
+        cwd: path.slice(0, path.lastIndexOf('/')),
+        encoding: 'buffer',
+        timeout: 60000,
+      });
       await decodeInPage(page, fixture('starts.enc', made.stdout));
       assert.equal(await page.textContent('#decode-kind'), 'It looks like text. Its first lines:', start);
       assert.equal(await page.textContent('#decode-text'), `${start}\nThe second line.\n`, start);
@@ -1034,7 +1038,11 @@ const cases = {
     // with no line end is no encoder's.
     for (const lf of [false, true]) {
       const path = fixture('empty.bin', Buffer.alloc(0));
-      const made = spawnSync(QUELP_ENCODE, [...(lf ? ['--lf'] : []), '--', 'empty.bin'], { cwd: path.slice(0, path.lastIndexOf('/')), encoding: 'buffer', timeout: 60000 });
+      const made = spawnSync(QUELP_ENCODE, [...(lf ? ['--lf'] : []), '--', 'empty.bin'], {
+        cwd: path.slice(0, path.lastIndexOf('/')),
+        encoding: 'buffer',
+        timeout: 60000,
+      });
       for (const bytes of [made.stdout, Buffer.concat([made.stdout, Buffer.from([0x1a])])]) {
         const empty = await decodeInPage(page, fixture('empty.txt', bytes));
         assert.equal(empty.state, 'decoded');
@@ -1043,19 +1051,32 @@ const cases = {
       }
     }
     await decodeInPage(page, fixture('line.txt', text('Just a line of words.')));
-    assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: it has no data lines after " +
-      'its first line. It is decoded all the same, as quelp does, to an empty file.');
+    assert.equal(
+      await page.textContent('#decode-warning'),
+      "This doesn't look like an encoded file: it has no data lines after " +
+        'its first line. It is decoded all the same, as quelp does, to an empty file.',
+    );
     // A first line of more than 99 characters: quelp decodes the rest of
     // it, which is warned of as line 1's, and the decoded file is not empty.
-    for (const [label, first, lines] of [['a long first line', `${'A first line of prose, longer than a name. '.repeat(4)}\r\nB6TQ\r\n`, 2],
-      ['a binary first line', Buffer.concat([Buffer.from('\x7fELF', 'latin1'), Buffer.alloc(150, 0xf4), Buffer.from([0x1a])]), 1]]) {
+    for (const [label, first, lines] of [
+      ['a long first line', `${'A first line of prose, longer than a name. '.repeat(4)}\r\nB6TQ\r\n`, 2],
+      [
+        'a binary first line',
+        Buffer.concat([Buffer.from('\x7fELF', 'latin1'), Buffer.alloc(150, 0xf4), Buffer.from([0x1a])]),
+        1,
+      ],
+    ]) {
       const path = fixture('long-first', typeof first === 'string' ? text(first) : first);
       const decoded = await decodeInPage(page, path);
       sameAsQuelp(decoded, path, label);
       assert.ok(decoded.bytes.length > 0, label);
-      assert.equal(await page.textContent('#decode-warning'), "This doesn't look like an encoded file: 1 of its " +
-        `${lines} data ${lines === 1 ? 'line' : 'lines'} holds characters other than 0 to o and ~, or has a length no encoder makes; the first is line 1. ` +
-        'It is decoded all the same, as quelp does: look at what comes out before you use it.', label);
+      assert.equal(
+        await page.textContent('#decode-warning'),
+        "This doesn't look like an encoded file: 1 of its " +
+          `${lines} data ${lines === 1 ? 'line' : 'lines'} holds characters other than 0 to o and ~, or has a length no encoder makes; the first is line 1. ` +
+          'It is decoded all the same, as quelp does: look at what comes out before you use it.',
+        label,
+      );
     }
     // An image chosen to decode: its 0x1A byte ends the text at once.
     const image = fixture('wrong.png', png);
@@ -1207,7 +1228,13 @@ const cases = {
   async stops_the_first_run_for_the_file_chosen_last(browser) {
     const page = await openPage(browser);
     const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1')]));
+    const long = fixture(
+      'long.txt',
+      Buffer.concat([
+        text('long.bin\r\n'),
+        Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1'),
+      ]),
+    );
     await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     // The second file waits for where to save it: the first run stops, and
@@ -1215,6 +1242,7 @@ const cases = {
     await page.check('#decode-direct');
     await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
     await page.waitForSelector('#decode-ask:not([hidden])');
+    // eslint-disable-next-line no-undef -- the page's own run, a global of page.js
     assert.equal(await page.evaluate(() => job), null, 'no run goes on');
     assert.ok(await page.isHidden('#busy'));
     assert.ok(await page.isHidden('#decode-result'));
@@ -1225,7 +1253,10 @@ const cases = {
   async offers_no_text_made_with_changed_choices(browser) {
     const page = await openPage(browser);
     const large = fixture('large.bin', Buffer.alloc(256 << 20, 1));
-    for (const [field, value] of [['#encode-name', 'other.bin'], ['#encode-width', '20']]) {
+    for (const [field, value] of [
+      ['#encode-name', 'other.bin'],
+      ['#encode-width', '20'],
+    ]) {
       await page.setInputFiles('#encode-file', large);
       await page.click('#encode-start');
       await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
