@@ -31,7 +31,7 @@ unsigned below_blank_bits(std::uint64_t word) {
 void mark_below_blank(const unsigned char* bytes, std::size_t words, std::uint64_t* marks) {
     for (std::size_t i = 0; i < words; ++i, bytes += 64) {
         std::uint64_t word = 0;
-        for (unsigned j = 0; j < 8; ++j)
+        for (std::size_t j = 0; j < 8; ++j)
             word |= static_cast<std::uint64_t>(below_blank_bits(load_little_endian(bytes + 8 * j))) << (8 * j);
         marks[i] = word;
     }

@@ -18,7 +18,7 @@ constexpr unsigned LONGEST_RUN = 63;  // the count character "o"
 // at most one line end, for three bytes. So no byte costs more than four
 // characters, counting the bytes carried from earlier calls (a group in
 // progress, zeros not yet placed); the end adds one more group and line end.
-constexpr std::size_t ENCODE_PIECE = 32 * 1024;
+constexpr std::size_t ENCODE_PIECE = std::size_t{32} * 1024;
 constexpr std::size_t CARRIED_BYTES = 2 + 2 * LONGEST_RUN + 2;
 constexpr std::size_t ENCODED_ROOM = 4 * (ENCODE_PIECE + CARRIED_BYTES) + 8;
 

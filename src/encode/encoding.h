@@ -30,7 +30,7 @@
 #include "encode/planner.h"
 
 // The bytes asked for in one read, and the least a stream holds back.
-constexpr std::size_t READ_BLOCK = 128 * 1024;
+constexpr std::size_t READ_BLOCK = std::size_t{128} * 1024;
 static_assert(READ_BLOCK % ENCODE_PIECE == 0, "a block is encoded in whole pieces");
 
 struct EncodingChoices {

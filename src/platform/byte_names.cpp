@@ -9,10 +9,12 @@
 #include "platform/platform.h"
 #include "platform/visible.h"
 
-void name_from_dos_text(const char* text, char* name) { std::strcpy(name, text); }
+// Each copies its zero byte too, into room that platform.h has the caller
+// make for it.
+void name_from_dos_text(const char* text, char* name) { std::memcpy(name, text, std::strlen(text) + 1); }
 
 bool dos_text_from_name(const char* name, char* text) {
-    std::strcpy(text, name);
+    std::memcpy(text, name, std::strlen(name) + 1);
     return true;
 }
 

@@ -178,9 +178,9 @@ void process_start() {
     }
     // A write to a pipe that nobody reads, or past the file-size limit
     // (ulimit -f), fails like one to a full disk, rather than end the run
-    // unannounced.
-    signal(SIGPIPE, SIG_IGN);
-    signal(SIGXFSZ, SIG_IGN);
+    // unannounced. signal fails only for a number that names no signal.
+    (void)signal(SIGPIPE, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
 }
 
 long long file_regular_size(FileHandle file) {

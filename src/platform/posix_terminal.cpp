@@ -107,9 +107,10 @@ void unblock(int signal_number) {
 
 // Lets the signal do to the process what it would have done without us. It
 // is pending from the raise and delivered as soon as it is unblocked.
+// Neither call fails for a signal the handler was called for.
 void act_as_default(int signal_number) {
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
+    (void)signal(signal_number, SIG_DFL);
+    (void)raise(signal_number);
     unblock(signal_number);
 }
 
