@@ -153,7 +153,7 @@ void read_long(Reading* reading, int argc, char** argv, int* i) {
         mistake(reading, "unrecognized option '", shown.c_str(), "'");
         return;
     }
-    const char* value = nullptr;
+    const char* value = "";  // what a choice that takes no value is given
     if (equals) {
         if (!option->takes_value) return mistake(reading, "option '--", option->name, "' doesn't allow an argument");
         value = equals + 1;
