@@ -11,6 +11,7 @@ import { rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { chromiumOptions } from '../web/test/chromium.mjs';
 
 const [page_, chromiumPath, measure, quelp, quelpEncode, textPath, payloadPath, folder, roundsText] =
   process.argv.slice(2);
@@ -25,19 +26,7 @@ function native(argv) {
   return { wall, user };
 }
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  chromiumSandbox: process.getuid() !== 0,
-  args: [
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+const browser = await chromium.launch(chromiumOptions(chromiumPath));
 const page = await browser.newPage();
 // QUELP_WORKER_NAME names the page's worker, to ask it for its word steps
 // or its reads with FileReaderSync (see web/host.js).

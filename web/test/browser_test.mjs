@@ -21,6 +21,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { chromiumOptions } from './chromium.mjs';
 
 const listing = process.argv[2] === '--list';
 const env = (name) => {
@@ -49,23 +50,16 @@ function fixture(name, bytes) {
 
 const text = (string) => Buffer.from(string, 'latin1');
 
-// Chromium as the tests need it: headless, quiet on a closed network, in a
-// fresh profile (Playwright makes one for each launch). Its sandbox needs
-// an ordinary user; as root it must be off.
-const LAUNCH = {
-  executablePath: env('QUELP_CHROMIUM'),
-  headless: true,
-  chromiumSandbox: process.getuid() !== 0,
-  args: [
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-  timeout: 60000,
-};
+// long.txt: about `size` bytes of lines of empty zero runs, which decode to
+// nothing, slowly enough for a run to be seen going on.
+function longText(size) {
+  const emptyRuns = `${'~0'.repeat(38)}\r\n`;
+  const lines = Buffer.alloc(Math.floor(size / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1');
+  return fixture('long.txt', Buffer.concat([text('long.bin\r\n'), lines]));
+}
+
+// Chromium as the tests need it (chromium.mjs), waiting a minute at most.
+const LAUNCH = { ...chromiumOptions(env('QUELP_CHROMIUM')), timeout: 60000 };
 async function launch() {
   return chromium.launch(LAUNCH);
 }
@@ -836,15 +830,7 @@ const cases = {
     assert.ok(await page.isHidden('#encode-result'), 'the result made with the old name line is gone');
 
     // A long run: a progress bar with its value, and a few spoken steps.
-    // Lines of empty zero runs, long enough to show the run's progress.
-    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture(
-      'long.txt',
-      Buffer.concat([
-        text('long.bin\r\n'),
-        Buffer.alloc(Math.floor((640 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1'),
-      ]),
-    );
+    const long = longText(640 << 20);
     await page.evaluate(() => {
       window.spoken = [];
     });
@@ -1181,14 +1167,7 @@ const cases = {
 
   async takes_the_file_chosen_last(browser) {
     const page = await openPage(browser);
-    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture(
-      'long.txt',
-      Buffer.concat([
-        text('long.bin\r\n'),
-        Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1'),
-      ]),
-    );
+    const long = longText(512 << 20);
     for (const input of ['#decode-file', '#encode-file']) {
       await page.setInputFiles('#decode-file', long);
       await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
@@ -1227,14 +1206,7 @@ const cases = {
 
   async stops_the_first_run_for_the_file_chosen_last(browser) {
     const page = await openPage(browser);
-    const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-    const long = fixture(
-      'long.txt',
-      Buffer.concat([
-        text('long.bin\r\n'),
-        Buffer.alloc(Math.floor((512 << 20) / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1'),
-      ]),
-    );
+    const long = longText(512 << 20);
     await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     // The second file waits for where to save it: the first run stops, and
