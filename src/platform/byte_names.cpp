@@ -9,12 +9,15 @@
 #include "platform/platform.h"
 #include "platform/visible.h"
 
-// Each copies its zero byte too, into room that platform.h has the caller
-// make for it.
-void name_from_dos_text(const char* text, char* name) { std::memcpy(name, text, std::strlen(text) + 1); }
+// Each copies into room that platform.h has the caller make for it. A
+// plain strcpy, which the fortified build checks against the room where
+// the compiler sees it (quelp's name from the name line).
+void name_from_dos_text(const char* text, char* name) {
+    std::strcpy(name, text);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy): see above
+}
 
 bool dos_text_from_name(const char* name, char* text) {
-    std::memcpy(text, name, std::strlen(name) + 1);
+    std::strcpy(text, name);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy): see above
     return true;
 }
 
