@@ -1206,7 +1206,9 @@ const cases = {
 
   async stops_the_first_run_for_the_file_chosen_last(browser) {
     const page = await openPage(browser);
-    const long = longText(512 << 20);
+    // Empty lines, the slowest text to get through, so that the run is
+    // still going when the second file comes, however fast the machine.
+    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(512 << 20, '\r\n', 'latin1')]));
     await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     // The second file waits for where to save it: the first run stops, and
