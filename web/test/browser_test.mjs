@@ -843,6 +843,8 @@ const cases = {
       'the changing numbers are not read out',
     );
     assert.equal(await settled(page, 120000), 'decoded');
+    // The result is spoken a moment after the run ends (see announce()).
+    await page.waitForFunction(() => !/%$/.test(window.spoken.at(-1) ?? '%'), null, { timeout: 5000 });
     const steps = await page.evaluate(() => window.spoken);
     assert.ok(steps.length <= 4, `a few spoken steps: ${JSON.stringify(steps)}`);
     assert.match(steps.at(-1), /^Converting LONG\.TXT into LONG\.BIN Decoded: 0 bytes$/);
