@@ -16,7 +16,16 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { createReadStream, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  createReadStream,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  truncateSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -50,12 +59,18 @@ function fixture(name, bytes) {
 
 const text = (string) => Buffer.from(string, 'latin1');
 
-// long.txt: about `size` bytes of lines of empty zero runs, which decode to
-// nothing, slowly enough for a run to be seen going on.
-function longText(size) {
-  const emptyRuns = `${'~0'.repeat(38)}\r\n`;
-  const lines = Buffer.alloc(Math.floor(size / emptyRuns.length) * emptyRuns.length, emptyRuns, 'latin1');
-  return fixture('long.txt', Buffer.concat([text('long.bin\r\n'), lines]));
+// A file of `size` zero bytes that costs the disk nothing (sparse): 2 GiB
+// of it keeps an encoding going for a while however fast the machine.
+function zeroFile(name, size = 2 ** 31) {
+  const path = fixture(name, Buffer.alloc(0));
+  truncateSync(path, size);
+  return path;
+}
+
+// A text of empty lines after its name line, the slowest text to get
+// through: its decoding goes on for a while however fast the machine.
+function emptyLines(size) {
+  return fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(size, '\r\n', 'latin1')]));
 }
 
 // Chromium as the tests need it (chromium.mjs), waiting a minute at most.
@@ -176,8 +191,16 @@ async function settled(page, timeout = 60000) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
-// The download the link offers, as the browser saves it.
+// The download the link offers, as the browser saves it. Chromium starts
+// no more than 10 downloads a second from a page, and drops the rest
+// without a word: a page's downloads here keep within that.
 async function download(page, link) {
+  page.downloadTimes ??= [];
+  if (page.downloadTimes.length >= 10) {
+    const wait = page.downloadTimes.shift() + 1100 - Date.now();
+    if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+  }
+  page.downloadTimes.push(Date.now());
   const [taken] = await Promise.all([page.waitForEvent('download'), page.click(link)]);
   const path = join(scratch, `download${fileCount++}`);
   await taken.saveAs(path);
@@ -564,7 +587,7 @@ const cases = {
     // empty lines, so that its output, which a cancelled worker leaves to be
     // collected, takes none of the room the browser has for Blobs; and each
     // line is a step of its own, so that it lasts some seconds.
-    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(512 << 20, '\r\n', 'latin1')]));
+    const long = emptyLines(512 << 20);
     await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     await screenshot(page, 'busy');
@@ -830,7 +853,7 @@ const cases = {
     assert.ok(await page.isHidden('#encode-result'), 'the result made with the old name line is gone');
 
     // A long run: a progress bar with its value, and a few spoken steps.
-    const long = longText(640 << 20);
+    const long = emptyLines(640 << 20);
     await page.evaluate(() => {
       window.spoken = [];
     });
@@ -847,7 +870,11 @@ const cases = {
     await page.waitForFunction(() => !/%$/.test(window.spoken.at(-1) ?? '%'), null, { timeout: 5000 });
     const steps = await page.evaluate(() => window.spoken);
     assert.ok(steps.length <= 4, `a few spoken steps: ${JSON.stringify(steps)}`);
-    assert.match(steps.at(-1), /^Converting LONG\.TXT into LONG\.BIN Decoded: 0 bytes$/);
+    // Empty lines get the warning that they don't look encoded, then the result.
+    assert.match(
+      steps.at(-1),
+      /^This doesn't look like an encoded file: .* Converting LONG\.TXT into LONG\.BIN Decoded: 0 bytes$/,
+    );
     assert.ok(
       steps.slice(0, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
       JSON.stringify(steps),
@@ -1169,7 +1196,9 @@ const cases = {
 
   async takes_the_file_chosen_last(browser) {
     const page = await openPage(browser);
-    const long = longText(512 << 20);
+    // Runs still going when the second file comes.
+    const long = emptyLines(512 << 20);
+    const first = zeroFile('first.bin');
     for (const input of ['#decode-file', '#encode-file']) {
       await page.setInputFiles('#decode-file', long);
       await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
@@ -1181,7 +1210,7 @@ const cases = {
         assert.ok(result.bytes.equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
         assert.equal(await page.textContent('#decode-chosen'), 'quelp.txt: 327 bytes');
       } else {
-        await page.setInputFiles('#encode-file', fixture('first.bin', Buffer.alloc(256 << 20, 1)));
+        await page.setInputFiles('#encode-file', first);
         await page.click('#encode-start');
         await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
         await page.setInputFiles('#encode-file', fixture('second.bin', Buffer.from('abc')));
@@ -1210,7 +1239,7 @@ const cases = {
     const page = await openPage(browser);
     // Empty lines, the slowest text to get through, so that the run is
     // still going when the second file comes, however fast the machine.
-    const long = fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(512 << 20, '\r\n', 'latin1')]));
+    const long = emptyLines(512 << 20);
     await page.setInputFiles('#decode-file', long);
     await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
     // The second file waits for where to save it: the first run stops, and
@@ -1228,7 +1257,7 @@ const cases = {
 
   async offers_no_text_made_with_changed_choices(browser) {
     const page = await openPage(browser);
-    const large = fixture('large.bin', Buffer.alloc(256 << 20, 1));
+    const large = zeroFile('large.bin');
     for (const [field, value] of [
       ['#encode-name', 'other.bin'],
       ['#encode-width', '20'],
