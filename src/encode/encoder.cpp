@@ -3,23 +3,9 @@
 
 #include <cstring>
 
+#include "encode/group_chars.h"
+
 namespace {
-
-// The two characters for each twelve bits of a group.
-struct Pairs {
-    char pair[4096][2];
-};
-
-constexpr Pairs make_pairs() {
-    Pairs pairs{};
-    for (unsigned v = 0; v < 4096; ++v) {
-        pairs.pair[v][0] = static_cast<char>('0' + (v >> 6));
-        pairs.pair[v][1] = static_cast<char>('0' + (v & 63));
-    }
-    return pairs;
-}
-
-constexpr Pairs PAIRS = make_pairs();
 
 // Zeros placed in the group in progress, at most this many at a time.
 const unsigned char NO_BYTES[4] = {0, 0, 0, 0};
@@ -28,12 +14,8 @@ void put_groups(Encoder* encoder, const unsigned char* bytes, std::size_t groups
     Layout* layout = &encoder->layout;
     while (groups > 0) {
         std::size_t now = layout_room(layout, 4, groups);
-        char* out = layout->text + layout->count;
-        for (std::size_t g = 0; g < now; ++g, bytes += 3, out += 4) {
-            unsigned v = static_cast<unsigned>(bytes[0]) << 16 | static_cast<unsigned>(bytes[1]) << 8 | bytes[2];
-            std::memcpy(out, PAIRS.pair[v >> 12], 2);
-            std::memcpy(out + 2, PAIRS.pair[v & 4095], 2);
-        }
+        put_group_chars(bytes, now, layout->text + layout->count);
+        bytes += 3 * now;
         layout_added(layout, 4 * now);
         groups -= now;
     }
@@ -156,8 +138,7 @@ void encode(Encoder* encoder, const unsigned char* bytes, std::size_t size) {
             if (end < size) place_run(encoder);
             i = end;
         } else {
-            const void* zero = std::memchr(bytes + i, 0, size - i);
-            std::size_t end = zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : size;
+            std::size_t end = next_zero(bytes, i, size);
             if (encoder->in_run) place_run(encoder);
             put_bytes(encoder, bytes + i, end - i);
             i = end;
