@@ -5,18 +5,22 @@
 // scripts (createQuelp_words, createQuelp_simd) in the worker.
 //
 // Where the browser can suspend a WebAssembly call while a promise settles
-// (JavaScript Promise Integration), a second worker of its own reads the
-// file ahead, several chunks at once, while this one decodes: the browser
-// reads a file faster with more than one read under way, and a read makes
-// progress only while the thread that asked for it is idle, so reads asked
-// for here would wait for the module's work. Elsewhere this worker reads
-// the chunks itself with FileReaderSync, one at a time.
+// (JavaScript Promise Integration), two workers of its own work beside
+// this one: one reads the file ahead, several chunks at once, while this
+// one decodes (the browser reads a file faster with more than one read
+// under way, and a read makes progress only while the thread that asked
+// for it is idle, so reads asked for here would wait for the module's
+// work); the other makes the output's parts Blobs (which costs the browser
+// about as much as the module's work). Elsewhere this worker reads the
+// chunks itself with FileReaderSync, one at a time, and makes the parts
+// itself.
 'use strict';
 
 const CHUNK = 16 << 20; // bytes FileReaderSync takes from the file at once
 const AHEAD_CHUNK = 4 << 20; // bytes the reading worker takes at once
 const AHEAD = 4; // chunks the reading worker is asked for ahead of the one in use
-const PART = 4 << 20; // output bytes gathered before they become a Blob part
+const PART = 16 << 20; // output bytes gathered before they become a Blob part
+const PARTS_AWAY = 2; // parts the gathering worker may hold at once
 const MESSAGES_KEPT = 64 << 10;
 const PROGRESS_EVERY_MS = 100;
 // The most output a download can be: Chromium gives up on a Blob of a
@@ -121,10 +125,14 @@ function startReading(input) {
 // encoder's plan reads back from the end); a read of a chunk not yet here
 // returns a promise, and the module's call waits for it, suspended.
 class AheadInput {
-  constructor(file) {
+  constructor(file, { encoding = false } = {}) {
     this.file = file;
     this.chunks = new Map(); // by index: { bytes (null until here), failed, arrived (a promise), got }
     this.last = -1;
+    // An encoding's plan reads the file's end, then the encoding reads it
+    // from its start: the chunks up to this one are asked for with the
+    // end's, and kept until the start is read.
+    this.startKept = encoding ? AHEAD : -1;
     this.readMilliseconds = 0;
     startReading(this);
   }
@@ -149,11 +157,13 @@ class AheadInput {
   moveTo(index) {
     const step = index < this.last ? -1 : 1;
     this.last = index;
+    if (index === 0) this.startKept = -1;
     for (const held of this.chunks.keys()) {
       const along = (held - index) * step;
-      if (along < -1 || along > AHEAD) this.chunks.delete(held);
+      if ((along < -1 || along > AHEAD) && held > this.startKept) this.chunks.delete(held);
     }
     for (let ahead = 0; ahead <= AHEAD; ahead += 1) this.ask(index + step * ahead);
+    for (let start = 0; start <= this.startKept; start += 1) this.ask(start);
   }
 
   read(view, offset) {
@@ -178,17 +188,116 @@ class AheadInput {
   }
 }
 
+// The gathering worker's script: makes each part's bytes a Blob, and hands
+// back the Blob (null if the browser could not make it) and the buffer,
+// moved, for a later part.
+function gatheringWorker() {
+  onmessage = (event) => {
+    const { run, index, buffer, size } = event.data;
+    let part = null;
+    try {
+      part = new Blob([new Uint8Array(buffer, 0, size)]);
+    } finally {
+      postMessage({ run, index, part, buffer }, [buffer]);
+    }
+  };
+}
+
+// One gathering worker serves every run of this worker; its answers are
+// for the latest run's Gathering.
+let gatherer = null;
+let gatheringRun = 0;
+let gatheringNow = null;
+
+function startGathering(gathering) {
+  if (gatherer === null) {
+    const url = URL.createObjectURL(new Blob([`(${gatheringWorker.toString()})()`], { type: 'text/javascript' }));
+    gatherer = new Worker(url);
+    URL.revokeObjectURL(url);
+    gatherer.onmessage = (event) => {
+      if (gatheringNow !== null && event.data.run === gatheringRun) gatheringNow.got(event.data);
+    };
+  }
+  gatheringRun += 1;
+  gatheringNow = gathering;
+  return gatheringRun;
+}
+
+// A download's parts, made Blobs by the gathering worker while the module
+// goes on. A part's buffer goes there and back moved, never copied; while
+// PARTS_AWAY parts are away, the module's write waits, suspended, for one
+// to come back. The time it waits is the browser's, as a read's is.
+class Gathering {
+  constructor() {
+    this.run = startGathering(this);
+    this.parts = []; // by index, null while away
+    this.firstKept = 0; // the parts before it hold output since dropped
+    this.away = 0;
+    this.spare = [];
+    this.failed = false;
+    this.cameBack = null;
+    this.waitMilliseconds = 0;
+  }
+
+  // A buffer for the next part.
+  buffer() {
+    return this.spare.pop() ?? new Uint8Array(PART);
+  }
+
+  // Sends the first `size` bytes of `part` away; returns the buffer for
+  // the next part.
+  send(part, size) {
+    this.parts.push(null);
+    this.away += 1;
+    gatherer.postMessage({ run: this.run, index: this.parts.length - 1, buffer: part.buffer, size }, [part.buffer]);
+    return this.buffer();
+  }
+
+  got({ index, part, buffer }) {
+    this.away -= 1;
+    this.spare.push(new Uint8Array(buffer));
+    if (part === null) this.failed = true;
+    else if (index >= this.firstKept) this.parts[index] = part;
+    if (this.cameBack) this.cameBack();
+  }
+
+  // Lets go of every part so far, and of those still away when they come.
+  drop() {
+    this.parts.fill(null);
+    this.firstKept = this.parts.length;
+  }
+
+  // Resolves, with whether every part so far was made, once no more than
+  // `most` parts are away.
+  async until(most) {
+    const waiting = performance.now();
+    while (this.away > most) await new Promise((resolve) => (this.cameBack = resolve));
+    this.cameBack = null;
+    this.waitMilliseconds += performance.now() - waiting;
+    return !this.failed;
+  }
+
+  // The download, once every part is back; null if one could not be made.
+  async blob() {
+    if (!(await this.until(0))) return null;
+    return new Blob(this.parts.slice(this.firstKept), { type: 'application/octet-stream' });
+  }
+}
+
 // One run's input, output and messages.
 class Host {
   constructor(file, total, { encoding = false, writable = null } = {}) {
     this.file = file;
-    this.input = file === null ? null : suspends ? new AheadInput(file) : new SyncInput(file);
+    this.input = file === null ? null : suspends ? new AheadInput(file, { encoding }) : new SyncInput(file);
     this.total = total;
     this.done = 0;
     this.lastProgress = 0;
     this.outputName = null;
     this.parts = [];
-    this.part = new Uint8Array(PART);
+    // Where calls can be suspended, a download's parts are made Blobs by
+    // the gathering worker, else here.
+    this.gathering = file !== null && writable === null && suspends ? new Gathering() : null;
+    this.part = this.gathering ? this.gathering.buffer() : new Uint8Array(PART);
     this.partFill = 0;
     this.outputSize = 0;
     this.messages = { stdout: [], stderr: [] };
@@ -251,6 +360,7 @@ class Host {
 
   empty() {
     this.parts = [];
+    if (this.gathering) this.gathering.drop();
     this.partFill = 0;
     this.outputSize = 0;
     this.headFill = 0;
@@ -275,6 +385,7 @@ class Host {
       // What was gathered is let go at once, not kept for a download that
       // can't be.
       this.parts = [];
+      if (this.gathering) this.gathering.drop();
       throw new TooBig();
     }
     this.outputSize += bytes.length;
@@ -292,7 +403,11 @@ class Host {
       this.partFill += count;
       from += count;
       if (this.partFill === size) {
-        if (!this.writable) {
+        if (this.gathering) {
+          this.part = this.gathering.send(this.part, this.partFill);
+          this.partFill = 0;
+          if (this.gathering.away >= PARTS_AWAY) pending = this.gathering.until(PARTS_AWAY - 1);
+        } else if (!this.writable) {
           this.endPart();
         } else {
           // The module's bytes are copied already: it waits while the part
@@ -302,7 +417,14 @@ class Host {
         }
       }
     }
+    if (pending === null && this.gathering && this.gathering.failed) return false;
     return pending || true;
+  }
+
+  // Whether a write may answer with a promise, for the module to wait: to
+  // a file, or to the gathering worker.
+  outputWaits() {
+    return this.writable !== null || this.gathering !== null;
   }
 
   endPart() {
@@ -345,6 +467,12 @@ class Host {
       } else {
         await this.writable.abort();
       }
+    } else if (this.gathering) {
+      if (this.partFill > 0) this.part = this.gathering.send(this.part, this.partFill);
+      this.partFill = 0;
+      const gathered = await this.gathering.blob();
+      if (gathered === null) throw new Error('the browser could not keep the output');
+      if (this.outputName !== null) output = gathered;
     } else {
       if (this.partFill > 0) this.endPart();
       if (this.outputName !== null) output = new Blob(this.parts, { type: 'application/octet-stream' });
@@ -363,6 +491,7 @@ class Host {
       outputSize: this.outputSize,
       memory: moduleMemory(),
       readMilliseconds: this.input === null ? 0 : this.input.readMilliseconds,
+      gatherMilliseconds: this.gathering === null ? 0 : this.gathering.waitMilliseconds,
     };
   }
 }

@@ -20,15 +20,17 @@ mergeInto(LibraryManager.library, {
   quelp_host_write: function (bytes, size) {
     return Module.host.write(HEAPU8.subarray(bytes, bytes + size)) ? 1 : 0;
   },
-  // When the output goes to a file on disk, the host answers with a
-  // promise and the module waits for the write, suspended (JSPI), so that
-  // what it has made is never held whole in memory. Such a run is called
-  // through WebAssembly.promising (host.js).
+  // When the output goes to a file on disk, or its parts to the gathering
+  // worker, the host may answer with a promise and the module waits for the
+  // write, suspended (JSPI), so that what it has made is never held whole
+  // in memory. Such a run is called through WebAssembly.promising (host.js).
   quelp_host_output_waits: function () {
-    return Module.host.writable ? 1 : 0;
+    return Module.host.outputWaits() ? 1 : 0;
   },
+  // A write the host takes at once is answered at once, without a wait.
   quelp_host_write_waiting: function (bytes, size) {
-    return Promise.resolve(Module.host.write(HEAPU8.subarray(bytes, bytes + size))).then((ok) => (ok ? 1 : 0));
+    const kept = Module.host.write(HEAPU8.subarray(bytes, bytes + size));
+    return typeof kept === 'boolean' ? Number(kept) : kept.then((ok) => (ok ? 1 : 0));
   },
   quelp_host_write_waiting__postset:
     "if (typeof WebAssembly.Suspending === 'function') _quelp_host_write_waiting = new WebAssembly.Suspending(_quelp_host_write_waiting);",

@@ -224,7 +224,12 @@ function received(message) {
   } else if (message.type === 'done') {
     moduleMemory = message.memory;
     lastRunMilliseconds = message.milliseconds;
-    lastRun = { milliseconds: message.milliseconds, readMilliseconds: message.readMilliseconds, ...workerKind };
+    lastRun = {
+      milliseconds: message.milliseconds,
+      readMilliseconds: message.readMilliseconds,
+      gatherMilliseconds: message.gatherMilliseconds,
+      ...workerKind,
+    };
     finishJob(message);
   }
 }

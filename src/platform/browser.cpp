@@ -61,10 +61,13 @@ struct {
     unsigned char bytes[PIECE];
 } gathered;
 
+bool send(const void* bytes, std::size_t size) {
+    return (output_waits ? quelp_host_write_waiting(bytes, size) : quelp_host_write(bytes, size)) != 0;
+}
+
 bool send_gathered() {
     if (gathered.count == 0) return true;
-    bool kept = (output_waits ? quelp_host_write_waiting(gathered.bytes, gathered.count)
-                              : quelp_host_write(gathered.bytes, gathered.count)) != 0;
+    bool kept = send(gathered.bytes, gathered.count);
     gathered.count = 0;
     return kept;
 }
@@ -125,6 +128,14 @@ bool file_empty(FileHandle file) {
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     if (file != BROWSER_INPUT) return 0;
+    // A read of a piece or more, with nothing read ahead, goes straight
+    // into the caller's buffer.
+    if (ahead.next == ahead.end && size >= PIECE) {
+        long got = quelp_host_read(buffer, size, static_cast<double>(ahead.position));
+        if (got < 0) quelp_host_failed("read");
+        if (got > 0) ahead.position += got;
+        return got;
+    }
     if (ahead.next == ahead.end) {
         long got = quelp_host_read(ahead.bytes, PIECE, static_cast<double>(ahead.position));
         if (got < 0) quelp_host_failed("read");
@@ -146,6 +157,12 @@ bool file_write(FileHandle file, const void* bytes, std::size_t size) {
         return quelp_host_say(file == console_error(), bytes, size) != 0;
     if (file != BROWSER_OUTPUT) return false;
     const unsigned char* next = static_cast<const unsigned char*>(bytes);
+    // Whole pieces, with nothing gathered before them, go as they are.
+    while (gathered.count == 0 && size >= PIECE) {
+        if (!send(next, PIECE)) return false;
+        next += PIECE;
+        size -= PIECE;
+    }
     while (size > 0) {
         std::size_t count = size < PIECE - gathered.count ? size : PIECE - gathered.count;
         std::memcpy(gathered.bytes + gathered.count, next, count);
