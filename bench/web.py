@@ -10,9 +10,12 @@ quelp decodes the text and then the page decodes it in Chromium, and
 quelp-encode encodes the payload and then the page encodes it
 (bench/web_driver.mjs). The page's time is what its worker took for the
 run, from the first read to the last byte gathered as the download's Blob,
-with the time it waited for the browser's reads of the file timed apart;
-the native programs' is their wall time and their user CPU time, as
-bench/measure reports them. --worker names the page's worker, to measure
+with the time it waited for the browser's reads of the file timed apart,
+and the time it waited for the browser to take its output into Blob parts
+(in a worker of their own); the native programs' is their wall time and
+their user CPU time, as bench/measure reports them (in each round the
+median wall time and the mean user time of 5 runs). --worker names the
+page's worker, to measure
 the ways a browser without WebAssembly's vectors ("words") or without
 suspending calls ("sync") runs it (see web/host.js).
 Ratios are medians of per-round ratios. Needs the web preset's tools
@@ -82,14 +85,19 @@ def section(context=None, rounds=7, size_mib=64, worker=""):
               f"{rounds} rounds after a warm-up, native and page one after the other in each round. The page's "
               "time is its worker's for the whole job, from the first read to the last byte gathered; of it, the "
               "time spent waiting for the browser's reads of the file is timed apart, and the rest is the page's "
-              "own work. The programs' times are their wall time and their user CPU time (they read in the "
-              "kernel, as system time). The page's time from choosing the file to the result shown is given too. The "
+              "own work. Of that, the time the worker waited for the browser to take the output into Blob parts "
+              "(made in a worker of their own while the module works) is timed apart too: the last column leaves "
+              "it out, as the native program's user time leaves out the kernel's writes. The programs' times are "
+              "their wall time and their user CPU time (they read and write in the kernel, as system time), the "
+              "median wall time and the mean user time of 5 runs in each round. The page's time from choosing the "
+              "file to the result shown is given too. The "
               "page is Chromium " + chromium_version() + "'s; the module is built "
               "with emscripten -O3, and the worker ran its " + " and ".join(steps) + " steps, with the file read "
               + " and ".join(reading) + ".\n",
               "| run | native wall (s) | native user (s) | page worker (s) | of it, reads (s) | page own work (s) | "
-              "page, choice to result (s) | page worker / native wall | page own work / native user |",
-              "|---|---|---|---|---|---|---|---|---|"]
+              "of it, Blob parts (s) | page, choice to result (s) | page worker / native wall | "
+              "page own work / native user | own work less Blob parts / native user |",
+              "|---|---|---|---|---|---|---|---|---|---|---|"]
     for side, native_name in (("decode", "quelp"), ("encode", "quelp-encode")):
         rows = results[side]
         med = lambda values: statistics.median(list(values))
@@ -98,12 +106,16 @@ def section(context=None, rounds=7, size_mib=64, worker=""):
         worker = med(r["page"]["worker"] for r in rows)
         reads = med(r["page"]["reads"] for r in rows)
         own = med(r["page"]["worker"] - r["page"]["reads"] for r in rows)
+        gather = med(r["page"]["gather"] for r in rows)
         shown = med(r["page"]["wall"] for r in rows)
         wall_ratio = med(r["page"]["worker"] / r["native"]["wall"] for r in rows)
         own_ratio = med((r["page"]["worker"] - r["page"]["reads"]) / r["native"]["user"] for r in rows
                         if r["native"]["user"] > 0)
+        compute_ratio = med((r["page"]["worker"] - r["page"]["reads"] - r["page"]["gather"]) / r["native"]["user"]
+                            for r in rows if r["native"]["user"] > 0)
         report.append(f"| {side}: page against {native_name} | {native_wall:.3f} | {native_user:.3f} | {worker:.3f} | "
-                      f"{reads:.3f} | {own:.3f} | {shown:.3f} | {wall_ratio:.2f} | {own_ratio:.2f} |")
+                      f"{reads:.3f} | {own:.3f} | {gather:.3f} | {shown:.3f} | {wall_ratio:.2f} | {own_ratio:.2f} | "
+                      f"{compute_ratio:.2f} |")
     report.append("")
     return report
 

@@ -1,9 +1,10 @@
 // The page's half of bench/web.py: in one run, round by round, quelp
 // decodes the text natively and then the page decodes it in Chromium, and
 // quelp-encode encodes the payload natively and then the page encodes it.
-// Prints the times as JSON: native user CPU seconds (from bench/measure)
-// and the seconds the page's worker took for the run, with the wall time
-// from choosing the file to the result shown.
+// Prints the times as JSON: the native program's wall and user CPU seconds
+// (from bench/measure) and the seconds the page's worker took for the run,
+// with the time it waited for the browser's reads and for its Blob parts,
+// and the wall time from choosing the file to the result shown.
 //
 //   node web_driver.mjs PAGE CHROMIUM MEASURE QUELP QUELP_ENCODE TEXT PAYLOAD FOLDER ROUNDS
 import { spawnSync } from 'node:child_process';
@@ -17,13 +18,25 @@ const [page_, chromiumPath, measure, quelp, quelpEncode, textPath, payloadPath, 
   process.argv.slice(2);
 const rounds = Number(roundsText);
 
-// bench/measure: wall, user and system seconds, peak KiB.
+// The native program's times in a round, from bench/measure (wall, user
+// and system seconds, peak KiB) over NATIVE_RUNS runs: the median wall
+// time, and the mean user time, since the kernel splits a short run's CPU
+// time between user and system by the ticks that fell in each, which
+// varies from run to run by a good part of it.
+const NATIVE_RUNS = 5;
 function native(argv) {
-  for (const arg of argv) if (arg.includes('/out.')) rmSync(arg, { force: true });
-  const run = spawnSync(measure, ['-o', join(folder, 'out.stdout'), ...argv], { encoding: 'utf8' });
-  if (run.status !== 0) throw new Error(`${argv[0]} ended with status ${run.status}: ${run.stderr}`);
-  const [wall, user] = run.stdout.trim().split(/\s+/).map(Number);
-  return { wall, user };
+  const walls = [];
+  let users = 0;
+  for (let i = 0; i < NATIVE_RUNS; i += 1) {
+    for (const arg of argv) if (arg.includes('/out.')) rmSync(arg, { force: true });
+    const run = spawnSync(measure, ['-o', join(folder, 'out.stdout'), ...argv], { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`${argv[0]} ended with status ${run.status}: ${run.stderr}`);
+    const [wall, user] = run.stdout.trim().split(/\s+/).map(Number);
+    walls.push(wall);
+    users += user;
+  }
+  walls.sort((a, b) => a - b);
+  return { wall: walls[NATIVE_RUNS >> 1], user: users / NATIVE_RUNS };
 }
 
 const browser = await chromium.launch(chromiumOptions(chromiumPath));
@@ -47,6 +60,7 @@ async function inPage(action) {
   return {
     worker: run.milliseconds / 1000,
     reads: run.readMilliseconds / 1000,
+    gather: run.gatherMilliseconds / 1000,
     steps: run.steps,
     reading: run.reads,
     wall,
