@@ -97,6 +97,16 @@ function readingWorker() {
   };
 }
 
+// A worker of this worker's own that runs `script`, a function given by
+// its source; `answered` takes each message it sends.
+function startHelper(script, answered) {
+  const url = URL.createObjectURL(new Blob([`(${script.toString()})()`], { type: 'text/javascript' }));
+  const helper = new Worker(url);
+  URL.revokeObjectURL(url);
+  helper.onmessage = (event) => answered(event.data);
+  return helper;
+}
+
 // One reading worker serves every run of this worker; its answers are for
 // the latest run's AheadInput.
 let reading = null;
@@ -104,17 +114,11 @@ let readingRun = 0;
 let readingInput = null;
 
 function startReading(input) {
-  if (reading === null) {
-    const url = URL.createObjectURL(new Blob([`(${readingWorker.toString()})()`], { type: 'text/javascript' }));
-    reading = new Worker(url);
-    URL.revokeObjectURL(url);
-    reading.onmessage = (event) => {
-      const answer = event.data;
-      if (readingInput === null || answer.run !== readingRun) return;
-      const chunk = readingInput.chunks.get(answer.index);
-      if (chunk) chunk.got(answer.buffer);
-    };
-  }
+  reading ??= startHelper(readingWorker, (answer) => {
+    if (readingInput === null || answer.run !== readingRun) return;
+    const chunk = readingInput.chunks.get(answer.index);
+    if (chunk) chunk.got(answer.buffer);
+  });
   readingRun += 1;
   readingInput = input;
   reading.postMessage({ run: readingRun, file: input.file });
@@ -210,14 +214,9 @@ let gatheringRun = 0;
 let gatheringNow = null;
 
 function startGathering(gathering) {
-  if (gatherer === null) {
-    const url = URL.createObjectURL(new Blob([`(${gatheringWorker.toString()})()`], { type: 'text/javascript' }));
-    gatherer = new Worker(url);
-    URL.revokeObjectURL(url);
-    gatherer.onmessage = (event) => {
-      if (gatheringNow !== null && event.data.run === gatheringRun) gatheringNow.got(event.data);
-    };
-  }
+  gatherer ??= startHelper(gatheringWorker, (answer) => {
+    if (gatheringNow !== null && answer.run === gatheringRun) gatheringNow.got(answer);
+  });
   gatheringRun += 1;
   gatheringNow = gathering;
   return gatheringRun;
