@@ -19,8 +19,8 @@
 const CHUNK = 16 << 20; // bytes FileReaderSync takes from the file at once
 const AHEAD_CHUNK = 4 << 20; // bytes the reading worker takes at once
 const AHEAD = 4; // chunks the reading worker is asked for ahead of the one in use
-const PART = 16 << 20; // output bytes gathered before they become a Blob part
-const PARTS_AWAY = 2; // parts the gathering worker may hold at once
+const PART = 8 << 20; // output bytes gathered before they become a Blob part
+const PARTS_AWAY = 4; // parts the gathering worker may hold at once
 const MESSAGES_KEPT = 64 << 10;
 const PROGRESS_EVERY_MS = 100;
 // The most output a download can be: Chromium gives up on a Blob of a
@@ -36,8 +36,21 @@ class Exit {
   }
 }
 
-// The output has passed what a download can hold: the run stops.
+// The output has passed what a download can hold, or what the browser
+// could keep of it: the run stops.
 class TooBig {}
+
+// Whether the browser holds the bytes of `blob`: past its room for Blobs
+// (a private window's is a small part of the memory) it makes them anyway,
+// but broken, and says so only when one is read.
+async function readable(blob) {
+  try {
+    if (blob.size > 0) await blob.slice(0, 1).arrayBuffer();
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
 
 // The file read in chunks of CHUNK with FileReaderSync. The encoder plans
 // from the file's end, reading back towards its start: a read before the
@@ -98,9 +111,11 @@ function readingWorker() {
 }
 
 // A worker of this worker's own that runs `script`, a function given by
-// its source; `answered` takes each message it sends.
-function startHelper(script, answered) {
-  const url = URL.createObjectURL(new Blob([`(${script.toString()})()`], { type: 'text/javascript' }));
+// its source, called with the functions `given` (by their sources too);
+// `answered` takes each message it sends.
+function startHelper(script, answered, given = []) {
+  const source = `(${script.toString()})(${given.map((f) => f.toString()).join(', ')})`;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const helper = new Worker(url);
   URL.revokeObjectURL(url);
   helper.onmessage = (event) => answered(event.data);
@@ -193,14 +208,25 @@ class AheadInput {
 }
 
 // The gathering worker's script: makes each part's bytes a Blob, and hands
-// back the Blob (null if the browser could not make it) and the buffer,
-// moved, for a later part.
-function gatheringWorker() {
-  onmessage = (event) => {
+// back the Blob (null if the browser could not keep it: see readable) and
+// the buffer, moved, for a later part. When the browser's memory for Blobs
+// is full it moves them to disk, at its own pace, and a part that comes
+// faster comes out broken: it is made again a moment later, and again,
+// waiting longer each time, for some 6 s in all (a private window has no
+// disk to move them to).
+function gatheringWorker(readable) {
+  onmessage = async (event) => {
     const { run, index, buffer, size } = event.data;
     let part = null;
     try {
-      part = new Blob([new Uint8Array(buffer, 0, size)]);
+      const bytes = new Uint8Array(buffer, 0, size);
+      for (let wait = 25; part === null && wait <= 3200; wait *= 2) {
+        part = new Blob([bytes]);
+        if (!(await readable(part))) {
+          part = null;
+          await new Promise((resolve) => setTimeout(resolve, wait));
+        }
+      }
     } finally {
       postMessage({ run, index, part, buffer }, [buffer]);
     }
@@ -214,9 +240,13 @@ let gatheringRun = 0;
 let gatheringNow = null;
 
 function startGathering(gathering) {
-  gatherer ??= startHelper(gatheringWorker, (answer) => {
-    if (gatheringNow !== null && answer.run === gatheringRun) gatheringNow.got(answer);
-  });
+  gatherer ??= startHelper(
+    gatheringWorker,
+    (answer) => {
+      if (gatheringNow !== null && answer.run === gatheringRun) gatheringNow.got(answer);
+    },
+    [readable],
+  );
   gatheringRun += 1;
   gatheringNow = gathering;
   return gatheringRun;
@@ -255,8 +285,10 @@ class Gathering {
   got({ index, part, buffer }) {
     this.away -= 1;
     this.spare.push(new Uint8Array(buffer));
-    if (part === null) this.failed = true;
-    else if (index >= this.firstKept) this.parts[index] = part;
+    if (index >= this.firstKept) {
+      if (part === null) this.failed = true;
+      else this.parts[index] = part;
+    }
     if (this.cameBack) this.cameBack();
   }
 
@@ -264,6 +296,7 @@ class Gathering {
   drop() {
     this.parts.fill(null);
     this.firstKept = this.parts.length;
+    this.failed = false;
   }
 
   // Resolves, with whether every part so far was made, once no more than
@@ -296,7 +329,11 @@ class Host {
     // Where calls can be suspended, a download's parts are made Blobs by
     // the gathering worker, else here.
     this.gathering = file !== null && writable === null && suspends ? new Gathering() : null;
-    this.part = this.gathering ? this.gathering.buffer() : new Uint8Array(PART);
+    // The part being filled; none for the name line's check, which has no
+    // output.
+    this.part = null;
+    if (this.gathering) this.part = this.gathering.buffer();
+    else if (file !== null) this.part = new Uint8Array(writable ? FILE_PART : PART);
     this.partFill = 0;
     this.outputSize = 0;
     this.messages = { stdout: [], stderr: [] };
@@ -313,7 +350,7 @@ class Host {
     this.headFill = 0;
     this.writable = writable;
     this.truncate = false;
-    if (writable) this.part = new Uint8Array(FILE_PART);
+    this.kept = null; // see tooBig
   }
 
   inputSize() {
@@ -379,14 +416,20 @@ class Host {
     return true;
   }
 
+  // Stops the run whose output a download can't hold: what was gathered
+  // is let go at once, not kept for a download that can't be. `kept` is
+  // the output so far when the browser could not keep it, null when the
+  // output passed DOWNLOAD_MOST.
+  tooBig(kept = null) {
+    this.parts = [];
+    if (this.gathering) this.gathering.drop();
+    this.kept = kept;
+    return new TooBig();
+  }
+
   write(bytes) {
-    if (!this.writable && this.outputSize + bytes.length > DOWNLOAD_MOST) {
-      // What was gathered is let go at once, not kept for a download that
-      // can't be.
-      this.parts = [];
-      if (this.gathering) this.gathering.drop();
-      throw new TooBig();
-    }
+    if (!this.writable && this.outputSize + bytes.length > DOWNLOAD_MOST) throw this.tooBig();
+    if (this.gathering && this.gathering.failed) throw this.tooBig(this.outputSize);
     this.outputSize += bytes.length;
     if (this.headFill < HEAD) {
       const count = Math.min(bytes.length, HEAD - this.headFill);
@@ -405,7 +448,13 @@ class Host {
         if (this.gathering) {
           this.part = this.gathering.send(this.part, this.partFill);
           this.partFill = 0;
-          if (this.gathering.away >= PARTS_AWAY) pending = this.gathering.until(PARTS_AWAY - 1);
+          if (this.gathering.away >= PARTS_AWAY) {
+            // A rejection stops the module where it waits, as an exit does.
+            pending = this.gathering.until(PARTS_AWAY - 1).then((kept) => {
+              if (!kept) throw this.tooBig(this.outputSize);
+              return true;
+            });
+          }
         } else if (!this.writable) {
           this.endPart();
         } else {
@@ -416,7 +465,6 @@ class Host {
         }
       }
     }
-    if (pending === null && this.gathering && this.gathering.failed) return false;
     return pending || true;
   }
 
@@ -456,6 +504,8 @@ class Host {
     return new TextDecoder().decode(concat(this.messages[stream]));
   }
 
+  // What the run made, for the page; null when the browser could not keep
+  // the download (see kept).
   async result(status) {
     let output = null;
     if (this.writable) {
@@ -470,11 +520,18 @@ class Host {
       if (this.partFill > 0) this.part = this.gathering.send(this.part, this.partFill);
       this.partFill = 0;
       const gathered = await this.gathering.blob();
-      if (gathered === null) throw new Error('the browser could not keep the output');
+      if (gathered === null) {
+        this.tooBig(this.outputSize);
+        return null;
+      }
       if (this.outputName !== null) output = gathered;
     } else {
       if (this.partFill > 0) this.endPart();
       if (this.outputName !== null) output = new Blob(this.parts, { type: 'application/octet-stream' });
+      if (output !== null && !(await readable(output))) {
+        this.tooBig(this.outputSize);
+        return null;
+      }
     }
     return {
       type: 'done',
@@ -646,11 +703,11 @@ async function work(job) {
       [job.file.name, job.nameLine, job.outputName, job.width, job.lf ? 1 : 0, job.exact ? 1 : 0],
     );
   }
-  if (status === null) {
-    postMessage({ type: 'too-big', most: DOWNLOAD_MOST, memory: moduleMemory() });
+  const result = status === null ? null : await host.result(status);
+  if (result === null) {
+    postMessage({ type: 'too-big', most: DOWNLOAD_MOST, kept: host.kept, memory: moduleMemory() });
     return;
   }
-  const result = await host.result(status);
   // An encoding that failed on its name line, as quelp-encode's own check
   // of the name says.
   if (

@@ -324,9 +324,14 @@ function showResult(kind, message, saveTo = null) {
     said = `The page could not run quelp: ${message.reason}.`;
     failed = true;
   } else if (message.type === 'too-big') {
+    const what = kind === 'decode' ? 'decoded file' : 'text';
     said =
-      `Stopped: the ${kind === 'decode' ? 'decoded file' : 'text'} is larger than ${sizeText(message.most)}, ` +
-      'more than this browser can hold for a download. Nothing was saved.';
+      message.kept === null
+        ? `Stopped: the ${what} is larger than ${sizeText(message.most)}, ` +
+          'more than this browser can hold for a download. Nothing was saved.'
+        : `Stopped: this browser could not hold ${sizeText(message.kept)} of the ${what} for a download: ` +
+          'a private window holds less than others, and earlier results may still hold some (reloading ' +
+          'the page lets them go). Nothing was saved.';
     failed = true;
   } else {
     said = (message.stdout + message.stderr).trimEnd();

@@ -616,6 +616,58 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  async offers_no_download_it_could_not_keep(browser) {
+    // Runs of 300 MiB each, one after another in one page, more than the
+    // browser holds in memory for Blobs: each run either offers a download
+    // that can be read whole, or stops and says the browser could not hold
+    // it; never a download the browser dropped. A name line, then lines of
+    // 38 "~o": 2,394 zero bytes from each.
+    const lines = Math.ceil((300 << 20) / 2394);
+    const big = fixture(
+      'zeros.txt',
+      Buffer.concat([text('zeros.bin\r\n'), Buffer.alloc(lines * 78, `${'~o'.repeat(38)}\r\n`, 'latin1')]),
+    );
+    const page = await openPage(browser);
+    await page.evaluate(() => {
+      const make = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        window.offeredBlob = blob;
+        return make(blob);
+      };
+    });
+    const ends = [];
+    for (let run = 1; run <= 6; run += 1) {
+      await page.evaluate(() => (window.offeredBlob = null));
+      await page.setInputFiles('#decode-file', big);
+      const state = await settled(page, 120000);
+      if (state === 'error') {
+        assert.match(
+          await page.textContent('#decode-message'),
+          /^Stopped: this browser could not hold [\d.]+ [MG]iB \([\d,]+ bytes\) of the decoded file for a download: .*Nothing was saved\.$/,
+          `run ${run}`,
+        );
+        assert.ok(await page.isHidden('#decode-offer'), `run ${run}: nothing offered`);
+        await page.waitForSelector('body[data-ready=yes]');
+        ends.push('stopped');
+        continue;
+      }
+      assert.equal(state, 'decoded', `run ${run}`);
+      const read = await page.evaluate(async () => {
+        const blob = window.offeredBlob;
+        try {
+          const last = new Uint8Array(await blob.slice(blob.size - 4096).arrayBuffer());
+          return { size: blob.size, zeros: last.length === 4096 && last.every((byte) => byte === 0) };
+        } catch (error) {
+          return { size: blob.size, error: String(error) };
+        }
+      });
+      assert.deepEqual(read, { size: lines * 2394, zeros: true }, `run ${run}`);
+      ends.push('decoded');
+    }
+    assert.equal(ends[0], 'decoded', 'the first run, in an empty room, is kept');
+    assert.deepEqual(page.errors, []);
+  },
+
   async saves_past_2_gib(browser) {
     // A name line, then lines of 49 "~~": 3,822 zero bytes from each, 2.25
     // GiB in all from 59 MiB of text.
@@ -627,14 +679,15 @@ const cases = {
     );
 
     // Where the browser can't write to a file: stopped, plainly, with
-    // nothing offered, as soon as the output passes what a download holds.
+    // nothing offered, as soon as the output passes what a download holds,
+    // or, first, what the browser can hold, which depends on the machine.
     const plain = await openPage(browser, undefined, { picker: false });
     const before = await plain.evaluate(() => window.quelpModuleMemory());
     await plain.setInputFiles('#decode-file', big);
     assert.equal(await settled(plain, 240000), 'error');
     assert.match(
       await plain.textContent('#decode-message'),
-      /^Stopped: the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
+      /^Stopped: (the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), |this browser could not hold [\d.]+ [MG]iB \([\d,]+ bytes\) of the decoded file for a download: ).*Nothing was saved\.$/,
     );
     assert.match(await plain.textContent('#decode-explain'), /Chromium/);
     assert.ok(await plain.isHidden('#decode-offer'), 'no download is offered');
@@ -647,9 +700,14 @@ const cases = {
     // Where it can: the same stop, then the run again, written straight to
     // the file chosen. The test's file is in the origin's private file
     // system, which the real picker's files share their writer with.
+    // A profile on disk holds a download's Blobs up to the limit.
     const page = await openPage(browser, undefined, { served: true });
     await page.setInputFiles('#decode-file', big);
     assert.equal(await settled(page, 240000), 'error');
+    assert.match(
+      await page.textContent('#decode-message'),
+      /^Stopped: the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
+    );
     assert.ok(await page.isVisible('#decode-direct-again'));
     await page.click('#decode-direct-again');
     assert.equal(await settled(page, 240000), 'decoded');
