@@ -40,9 +40,8 @@ class Exit {
 // could keep of it: the run stops.
 class TooBig {}
 
-// Whether the browser holds the bytes of `blob`: past its room for Blobs
-// (a private window's is a small part of the memory) it makes them anyway,
-// but broken, and says so only when one is read.
+// Whether the browser holds the bytes of `blob`: one it has no room for
+// yet it makes all the same, broken, and says so only when it is read.
 async function readable(blob) {
   try {
     if (blob.size > 0) await blob.slice(0, 1).arrayBuffer();
@@ -209,11 +208,10 @@ class AheadInput {
 
 // The gathering worker's script: makes each part's bytes a Blob, and hands
 // back the Blob (null if the browser could not keep it: see readable) and
-// the buffer, moved, for a later part. When the browser's memory for Blobs
-// is full it moves them to disk, at its own pace, and a part that comes
-// faster comes out broken: it is made again a moment later, and again,
-// waiting longer each time, for some 6 s in all (a private window has no
-// disk to move them to).
+// the buffer, moved, for a later part. The browser makes room for Blobs at
+// its own pace, and a part that comes faster comes out broken (past some
+// 500 MiB made in a burst): it is made again a moment later, and again,
+// waiting longer each time, for some 6 s in all.
 function gatheringWorker(readable) {
   onmessage = async (event) => {
     const { run, index, buffer, size } = event.data;
