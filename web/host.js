@@ -149,8 +149,10 @@ class AheadInput {
     this.last = -1;
     // An encoding's plan reads the file's end, then the encoding reads it
     // from its start: the chunks up to this one are asked for with the
-    // end's, and kept until the start is read.
+    // end's, and kept until the start is read; and the last chunk is kept
+    // for the encoding to end with.
     this.startKept = encoding ? AHEAD : -1;
+    this.endKept = encoding ? Math.ceil(file.size / AHEAD_CHUNK) - 1 : -1;
     this.readMilliseconds = 0;
     startReading(this);
   }
@@ -178,7 +180,7 @@ class AheadInput {
     if (index === 0) this.startKept = -1;
     for (const held of this.chunks.keys()) {
       const along = (held - index) * step;
-      if ((along < -1 || along > AHEAD) && held > this.startKept) this.chunks.delete(held);
+      if ((along < -1 || along > AHEAD) && held > this.startKept && held !== this.endKept) this.chunks.delete(held);
     }
     for (let ahead = 0; ahead <= AHEAD; ahead += 1) this.ask(index + step * ahead);
     for (let start = 0; start <= this.startKept; start += 1) this.ask(start);
