@@ -51,6 +51,16 @@ async function readable(blob) {
   }
 }
 
+// readable, where a worker can't wait for a promise.
+function readableNow(blob) {
+  try {
+    if (blob.size > 0) new FileReaderSync().readAsArrayBuffer(blob.slice(0, 1));
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
 // The file read in chunks of CHUNK with FileReaderSync. The encoder plans
 // from the file's end, reading back towards its start: a read before the
 // chunk held takes the chunk that ends where the read does, so that each
@@ -456,7 +466,7 @@ class Host {
             });
           }
         } else if (!this.writable) {
-          this.endPart();
+          if (!this.endPart()) throw this.tooBig(this.outputSize);
         } else {
           // The module's bytes are copied already: it waits while the part
           // goes to the file. One piece from the module fills one part at
@@ -474,9 +484,25 @@ class Host {
     return this.writable !== null || this.gathering !== null;
   }
 
+  // Makes the part a Blob here, where calls can't be suspended: read back
+  // and made again as the gathering worker does (see gatheringWorker), the
+  // waits spent here, as nothing else can go on meanwhile. False when the
+  // browser never kept it.
   endPart() {
-    this.parts.push(new Blob([this.part.subarray(0, this.partFill)]));
+    const bytes = this.part.subarray(0, this.partFill);
+    let part = null;
+    for (let wait = 25; part === null && wait <= 3200; wait *= 2) {
+      part = new Blob([bytes]);
+      if (!readableNow(part)) {
+        part = null;
+        const until = performance.now() + wait;
+        while (performance.now() < until);
+      }
+    }
     this.partFill = 0;
+    if (part === null) return false;
+    this.parts.push(part);
+    return true;
   }
 
   async writePart() {
@@ -526,7 +552,10 @@ class Host {
       }
       if (this.outputName !== null) output = gathered;
     } else {
-      if (this.partFill > 0) this.endPart();
+      if (this.partFill > 0 && !this.endPart()) {
+        this.tooBig(this.outputSize);
+        return null;
+      }
       if (this.outputName !== null) output = new Blob(this.parts, { type: 'application/octet-stream' });
       if (output !== null && !(await readable(output))) {
         this.tooBig(this.outputSize);

@@ -668,6 +668,43 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  async keeps_a_large_download(browser) {
+    // 600 MiB decoded in a fresh page, faster than the browser takes Blob
+    // parts in: the part it had no room for yet is made again, and the
+    // download offered is whole. A name line, then lines of 38 "~o".
+    const lines = Math.ceil((600 << 20) / 2394);
+    const big = fixture(
+      'zeros.txt',
+      Buffer.concat([text('zeros.bin\r\n'), Buffer.alloc(lines * 78, `${'~o'.repeat(38)}\r\n`, 'latin1')]),
+    );
+    const page = await openPage(browser);
+    await page.evaluate(() => {
+      const make = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        window.offeredBlob = blob;
+        return make(blob);
+      };
+    });
+    await page.setInputFiles('#decode-file', big);
+    assert.equal(await settled(page, 120000), 'decoded', await page.textContent('#decode-message'));
+    const read = await page.evaluate(async () => {
+      const reader = window.offeredBlob.stream().getReader();
+      let size = 0;
+      let zeros = true;
+      try {
+        for (let got = await reader.read(); !got.done; got = await reader.read()) {
+          size += got.value.length;
+          zeros &&= got.value.every((byte) => byte === 0);
+        }
+        return { size, zeros };
+      } catch (error) {
+        return { size, error: String(error) };
+      }
+    });
+    assert.deepEqual(read, { size: lines * 2394, zeros: true });
+    assert.deepEqual(page.errors, []);
+  },
+
   async saves_past_2_gib(browser) {
     // A name line, then lines of 49 "~~": 3,822 zero bytes from each, 2.25
     // GiB in all from 59 MiB of text.
@@ -1430,6 +1467,7 @@ const WORKERS = {
   encodes_like_quelp_encode: ['', 'words', 'sync'],
   reports_a_read_error: ['', 'sync'],
   shows_the_whole_job: ['sync'],
+  keeps_a_large_download: ['', 'sync'],
 };
 if (listing) {
   rmSync(scratch, { recursive: true, force: true });
