@@ -73,6 +73,30 @@ function emptyLines(size) {
   return fixture('long.txt', Buffer.concat([text('long.bin\r\n'), Buffer.alloc(size, '\r\n', 'latin1')]));
 }
 
+// zeros.txt: a name line, then lines of 38 "~o", 2,394 zero bytes from
+// each: a download of about `size` bytes from a text of 1/30 of it.
+// Returns the path and the size the text decodes to.
+function zeroRuns(size) {
+  const lines = Math.ceil(size / 2394);
+  const path = fixture(
+    'zeros.txt',
+    Buffer.concat([text('zeros.bin\r\n'), Buffer.alloc(lines * 78, `${'~o'.repeat(38)}\r\n`, 'latin1')]),
+  );
+  return { path, decoded: lines * 2394 };
+}
+
+// Keeps, as window.offeredBlob, the Blob of the last download the page
+// offers, for the test to read in the page.
+async function keepOfferedBlob(page) {
+  await page.evaluate(() => {
+    const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      window.offeredBlob = blob;
+      return make(blob);
+    };
+  });
+}
+
 // Chromium as the tests need it (chromium.mjs), waiting a minute at most.
 const LAUNCH = { ...chromiumOptions(env('QUELP_CHROMIUM')), timeout: 60000 };
 async function launch() {
@@ -620,25 +644,14 @@ const cases = {
     // Runs of 300 MiB each, one after another in one page, more than the
     // browser holds in memory for Blobs: each run either offers a download
     // that can be read whole, or stops and says the browser could not hold
-    // it; never a download the browser dropped. A name line, then lines of
-    // 38 "~o": 2,394 zero bytes from each.
-    const lines = Math.ceil((300 << 20) / 2394);
-    const big = fixture(
-      'zeros.txt',
-      Buffer.concat([text('zeros.bin\r\n'), Buffer.alloc(lines * 78, `${'~o'.repeat(38)}\r\n`, 'latin1')]),
-    );
+    // it; never a download the browser dropped.
+    const big = zeroRuns(300 << 20);
     const page = await openPage(browser);
-    await page.evaluate(() => {
-      const make = URL.createObjectURL;
-      URL.createObjectURL = (blob) => {
-        window.offeredBlob = blob;
-        return make(blob);
-      };
-    });
+    await keepOfferedBlob(page);
     const ends = [];
     for (let run = 1; run <= 6; run += 1) {
       await page.evaluate(() => (window.offeredBlob = null));
-      await page.setInputFiles('#decode-file', big);
+      await page.setInputFiles('#decode-file', big.path);
       const state = await settled(page, 120000);
       if (state === 'error') {
         assert.match(
@@ -661,7 +674,7 @@ const cases = {
           return { size: blob.size, error: String(error) };
         }
       });
-      assert.deepEqual(read, { size: lines * 2394, zeros: true }, `run ${run}`);
+      assert.deepEqual(read, { size: big.decoded, zeros: true }, `run ${run}`);
       ends.push('decoded');
     }
     assert.equal(ends[0], 'decoded', 'the first run, in an empty room, is kept');
@@ -671,21 +684,11 @@ const cases = {
   async keeps_a_large_download(browser) {
     // 600 MiB decoded in a fresh page, faster than the browser takes Blob
     // parts in: the part it had no room for yet is made again, and the
-    // download offered is whole. A name line, then lines of 38 "~o".
-    const lines = Math.ceil((600 << 20) / 2394);
-    const big = fixture(
-      'zeros.txt',
-      Buffer.concat([text('zeros.bin\r\n'), Buffer.alloc(lines * 78, `${'~o'.repeat(38)}\r\n`, 'latin1')]),
-    );
+    // download offered is whole.
+    const big = zeroRuns(600 << 20);
     const page = await openPage(browser);
-    await page.evaluate(() => {
-      const make = URL.createObjectURL;
-      URL.createObjectURL = (blob) => {
-        window.offeredBlob = blob;
-        return make(blob);
-      };
-    });
-    await page.setInputFiles('#decode-file', big);
+    await keepOfferedBlob(page);
+    await page.setInputFiles('#decode-file', big.path);
     assert.equal(await settled(page, 120000), 'decoded', await page.textContent('#decode-message'));
     const read = await page.evaluate(async () => {
       const reader = window.offeredBlob.stream().getReader();
@@ -701,7 +704,7 @@ const cases = {
         return { size, error: String(error) };
       }
     });
-    assert.deepEqual(read, { size: lines * 2394, zeros: true });
+    assert.deepEqual(read, { size: big.decoded, zeros: true });
     assert.deepEqual(page.errors, []);
   },
 
