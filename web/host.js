@@ -283,13 +283,11 @@ class Gathering {
     return this.spare.pop() ?? new Uint8Array(PART);
   }
 
-  // Sends the first `size` bytes of `part` away; returns the buffer for
-  // the next part.
+  // Sends the first `size` bytes of `part` away, its buffer with them.
   send(part, size) {
     this.parts.push(null);
     this.away += 1;
     gatherer.postMessage({ run: this.run, index: this.parts.length - 1, buffer: part.buffer, size }, [part.buffer]);
-    return this.buffer();
   }
 
   got({ index, part, buffer }) {
@@ -456,7 +454,8 @@ class Host {
       from += count;
       if (this.partFill === size) {
         if (this.gathering) {
-          this.part = this.gathering.send(this.part, this.partFill);
+          this.gathering.send(this.part, this.partFill);
+          this.part = this.gathering.buffer();
           this.partFill = 0;
           if (this.gathering.away >= PARTS_AWAY) {
             // A rejection stops the module where it waits, as an exit does.
@@ -543,7 +542,8 @@ class Host {
         await this.writable.abort();
       }
     } else if (this.gathering) {
-      if (this.partFill > 0) this.part = this.gathering.send(this.part, this.partFill);
+      if (this.partFill > 0) this.gathering.send(this.part, this.partFill);
+      this.part = null;
       this.partFill = 0;
       const gathered = await this.gathering.blob();
       if (gathered === null) {
@@ -557,10 +557,6 @@ class Host {
         return null;
       }
       if (this.outputName !== null) output = new Blob(this.parts, { type: 'application/octet-stream' });
-      if (output !== null && !(await readable(output))) {
-        this.tooBig(this.outputSize);
-        return null;
-      }
     }
     return {
       type: 'done',
