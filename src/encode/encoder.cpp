@@ -43,7 +43,7 @@ void put_bytes(Encoder* encoder, const unsigned char* bytes, std::size_t size) {
 void put_run_tokens(Encoder* encoder, std::uint64_t zeros) {
     while (zeros > 0) {
         unsigned count = zeros < LONGEST_RUN ? static_cast<unsigned>(zeros) : LONGEST_RUN;
-        const char token[2] = {'~', static_cast<char>('0' + count)};
+        const char token[2] = {ZERO_RUN_MARK, static_cast<char>(FIRST_VALUE_CHAR + count)};
         layout_token(&encoder->layout, token, 2);
         zeros -= count;
     }

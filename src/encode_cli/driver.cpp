@@ -1,16 +1,20 @@
 // The run: checks the options and the name line, opens the input and the
 // output, and carries out the reads and writes that the encoding asks for
-// (see encode/encoding.h), which owns the whole sequence.
+// (see encode/encoding.h), or with --repair the repair (encode/repair.h),
+// which owns the whole sequence.
 //
 // With --exact the output is opened, and the name line written, only when
 // the first text is ready: an input whose decoded length is known to gain
-// zero bytes before then leaves no output behind.
+// zero bytes before then leaves no output behind. A repair opens it the
+// same way: a text that can't be mended, where that is known before any
+// text is ready, leaves no output behind.
 #include "encode_cli/driver.h"
 
 #include <cstring>
 #include <string>
 
 #include "encode/encoding.h"
+#include "encode/repair.h"
 #include "encode_cli/messages.h"
 #include "encode_cli/names.h"
 #include "encode_cli/options.h"
@@ -52,8 +56,8 @@ std::size_t read_full(const Files* files, const EncodingRequest* request) {
 }
 
 // Opens the output (a file named with -o, or standard output) and writes
-// the name line.
-void start_output(Files* files, const Options* options, bool to_file, const std::string& name_line) {
+// the name line, if one is given: a repair's text holds its own.
+void start_output(Files* files, const Options* options, bool to_file, const std::string* name_line) {
     if (to_file) {
         files->output_name = options->output;
         // Judged once open, and only then emptied, so that a name swapped
@@ -74,8 +78,9 @@ void start_output(Files* files, const Options* options, bool to_file, const std:
         if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
     }
     files->output_open = true;
+    if (!name_line) return;
     const char* line_end = options->lf ? "\n" : "\r\n";
-    write_text(files, name_line.data(), name_line.size());
+    write_text(files, name_line->data(), name_line->size());
     write_text(files, line_end, std::strlen(line_end));
 }
 
@@ -84,22 +89,30 @@ void start_output(Files* files, const Options* options, bool to_file, const std:
 // end. With --exact (`refused`), the run fails, and says first what it
 // leaves: nothing, an output file emptied again, or the text of a long
 // stream's earlier bytes on standard output, which stops there.
+// Adds what a failed run leaves: nothing, an output file emptied again, or
+// on standard output the text of the input's first `count` `units`, which
+// stops there.
+void add_what_is_left(Message* message, const Files* files, bool to_file, std::uint64_t count, const char* units) {
+    if (!files->output_open) {
+        message_add(message, "nothing written: ");
+    } else if (to_file) {
+        message_add_name(message, files->output_name);
+        message_add(message, " left empty: ");
+    } else {
+        message_add(message, "standard output has had the text of its first ");
+        message_add_number(message, count);
+        message_add(message, units);
+        message_add(message, " only: ");
+    }
+}
+
 void tell_padding(const Files* files, const Encoding* encoding, bool refused, bool to_file) {
     int padding = encoding->padding;
     Message message;
     message_start(&message);
     message_add_name(&message, files->input_name);
     message_add(&message, ": ");
-    if (refused && !files->output_open) {
-        message_add(&message, "nothing written: ");
-    } else if (refused && to_file) {
-        message_add_name(&message, files->output_name);
-        message_add(&message, " left empty: ");
-    } else if (refused) {
-        message_add(&message, "standard output has had the text of its first ");
-        message_add_number(&message, encoding->encoder.position);
-        message_add(&message, " bytes only: ");
-    }
+    if (refused) add_what_is_left(&message, files, to_file, encoding->encoder.position, " bytes");
     message_add(&message, refused ? "decoded, it would be " : "decoded, it will be ");
     message_add_number(&message, static_cast<unsigned long long>(padding));
     message_add(&message, padding == 1 ? " byte longer, with 1 zero byte" : " bytes longer, with ");
@@ -111,6 +124,115 @@ void tell_padding(const Files* files, const Encoding* encoding, bool refused, bo
     message_add(&message, encoding->whole ? " in the file can even out its length; it has too few\n"
                                           : " near the stream's end can even out its length; it has too few there\n");
     message_send(files->messages, &message);
+}
+
+// What was mended, as a message names it.
+const char* const MENDED_WORDS[MENDED_KINDS] = {
+    "UTF-16 (little-endian)", "UTF-16 (big-endian)",   "a UTF-8 byte order mark",    "a mail header",
+    "'> ' quoting",           "CR-only line ends",     "quoted-printable",           "blanks at line ends",
+    "data lines joined",      "data lines re-wrapped", "a signature below the data", "prose below the data",
+};
+
+// Says what a repair mended, as one line; nothing if it mended nothing.
+void tell_repaired(const Files* files, const Repair* repair) {
+    Message message;
+    message_start(&message);
+    message_add_name(&message, files->input_name);
+    message_add(&message, ": repaired: ");
+    bool any = false;
+    for (int kind = 0; kind < MENDED_KINDS; ++kind) {
+        if (!repair->mended[kind]) continue;
+        if (any) message_add(&message, ", ");
+        message_add(&message, MENDED_WORDS[kind]);
+        any = true;
+    }
+    message_add(&message, "\n");
+    if (any) message_send(files->messages, &message);
+}
+
+// Why a text can't be mended, after the line it names.
+const char* fault_reason(RepairFault fault) {
+    switch (fault) {
+        case RepairFault::LongName:
+            return "the name line is longer than 99 characters";
+        case RepairFault::Strange:
+            return "a character that no encoder writes in the data";
+        case RepairFault::Lost:
+            return "a character was lost: from this line on, the data's tokens don't come out whole";
+        case RepairFault::ProseBetween:
+            return "lines that are not data, with data after them";
+        case RepairFault::BadEquals:
+            return "an '=' that quoted-printable never writes";
+        case RepairFault::HalfCharacter:
+            return "the UTF-16 text ends inside a character";
+        default:
+            return "";
+    }
+}
+
+// Says why a repair failed, and first what it leaves, as --exact does.
+void tell_unmendable(const Files* files, const Repair* repair, bool to_file) {
+    Message message;
+    message_start(&message);
+    message_add_name(&message, files->input_name);
+    message_add(&message, ": ");
+    add_what_is_left(&message, files, to_file, repair->lines_given, " lines");
+    if (repair->fault == RepairFault::Binary) {
+        message_add(&message, "not an encoded text but a ");
+        message_add(&message, repair->binary_kind);
+        message_add(&message, " file");
+    } else if (repair->fault == RepairFault::NoName) {
+        message_add(&message, "no encoded text: it has no name line");
+    } else {
+        message_add(&message, "line ");
+        message_add_number(&message, repair->fault_line);
+        message_add(&message, " can't be mended: ");
+        message_add(&message, fault_reason(repair->fault));
+    }
+    message_add(&message, "\n");
+    message_send(files->messages, &message);
+}
+
+// Mends the encoded text that the input holds (see encode/repair.h).
+[[noreturn]] void run_repair(Files* files, const Options* options, bool to_file, bool from_stream,
+                             const std::string& name_line) {
+    static Repair repair;  // too big for the stack
+    RepairChoices choices;
+    choices.width = options->width;
+    choices.crlf = !options->lf;
+    choices.name_line = options->name ? name_line.c_str() : nullptr;
+    // A regular file is read twice, from where it stands: it is checked
+    // through before anything is written.
+    files->start = file_offset(files->input);
+    long long size = files->start < 0 ? -1 : file_regular_size(files->input) - files->start;
+    if (size > 0)
+        repair_start_file(&repair, &choices, static_cast<std::uint64_t>(size));
+    else
+        repair_start_stream(&repair, &choices);
+    for (;;) {
+        EncodingRequest request = repair_next(&repair);
+        if (request.step == EncodingStep::End) break;
+        if (request.step == EncodingStep::Write) {
+            if (!files->output_open) start_output(files, options, to_file, nullptr);
+            write_text(files, request.text, request.size);
+        } else {
+            repair_got(&repair, read_full(files, &request));
+        }
+    }
+    if (repair.fault != RepairFault::None) {
+        // As with --exact: text written to an output file this run opened is
+        // taken back, and the status says that standard output's is not to
+        // be used.
+        if (files->output_open && to_file && !file_empty(files->output))
+            fail_to_write(files->messages, files->output_name);
+        tell_unmendable(files, &repair, to_file);
+        end_run(1);
+    }
+    if (to_file && !file_close(files->output)) fail_to_write(files->messages, files->output_name);
+    if (from_stream && size > 0)
+        (void)file_set_offset(files->input, files->start + static_cast<long long>(repair.position));
+    tell_repaired(files, &repair);
+    end_run(0);
 }
 
 // Keeps messages out of every file the command line may name, and of the
@@ -141,7 +263,7 @@ void run_quelp_encode(int argc, char** argv) {
     Options options = read_options(&messages, argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
-    if (from_stream && !options.name)
+    if (from_stream && !options.name && !options.repair)
         fail_usage(&messages, "a name line is needed when reading standard input: use -n NAME");
     std::string name_line;
     if (options.name) name_line = name_line_text(&messages, options.name);
@@ -156,8 +278,9 @@ void run_quelp_encode(int argc, char** argv) {
     // A closed standard stream, which the null device stands in for, is not
     // an empty one: reading it, or writing the text into it, fails.
     if (file_is_stand_in(files.input)) fail_to_read(&messages, files.input_name);
+    if (options.repair) run_repair(&files, &options, to_file, from_stream, name_line);
     if (!options.name) name_line = name_line_text(&messages, base_name(options.input));
-    if (!options.exact) start_output(&files, &options, to_file, name_line);
+    if (!options.exact) start_output(&files, &options, to_file, &name_line);
 
     static Encoding encoding;  // too big for the stack
     EncodingChoices choices;
@@ -179,7 +302,7 @@ void run_quelp_encode(int argc, char** argv) {
         EncodingRequest request = encoding_next(&encoding);
         if (request.step == EncodingStep::End) break;
         if (request.step == EncodingStep::Write) {
-            if (!files.output_open) start_output(&files, &options, to_file, name_line);
+            if (!files.output_open) start_output(&files, &options, to_file, &name_line);
             write_text(&files, request.text, request.size);
         } else {
             encoding_got(&encoding, read_full(&files, &request));
@@ -193,7 +316,7 @@ void run_quelp_encode(int argc, char** argv) {
         tell_padding(&files, &encoding, true, to_file);
         end_run(1);
     }
-    if (!files.output_open) start_output(&files, &options, to_file, name_line);
+    if (!files.output_open) start_output(&files, &options, to_file, &name_line);
     if (to_file && !file_close(files.output)) fail_to_write(&messages, files.output_name);
     // Standard input is left where a stream's reads would have left it, past
     // what was encoded, for whoever reads it next (`{ quelp-encode; cat; } <

@@ -12,16 +12,25 @@ namespace {
 
 const char HELP[] =
     "Usage: quelp-encode [OPTION]... [FILE]\n"
+    "  or:  quelp-encode --repair [OPTION]... [FILE]\n"
     "Encode FILE as text that quelp, and the DOS program it follows, decode\n"
     "back into FILE's bytes. The text goes to standard output.\n"
+    "With --repair, FILE is such a text that was damaged on its way, and the\n"
+    "text written is what it was before.\n"
     "\n"
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"
     "  -n, --name=NAME      the name line: the file the decoder makes\n"
-    "                         (default: FILE's base name; needed for standard input)\n"
+    "                         (default: FILE's base name, needed for standard\n"
+    "                         input; with --repair, the text's own name line)\n"
     "  -w, --width=N        data lines of at most N characters, 4 to 98 (default 76)\n"
     "      --lf             end lines with LF (default: CR LF, as DOS text has them)\n"
     "      --exact          fail if the decoded file can't be FILE byte for byte\n"
+    "      --repair         mend an encoded text: lines re-wrapped or joined,\n"
+    "                         blanks at line ends, '> ' quoting, a mail's header\n"
+    "                         and signature, CR line ends, a byte order mark,\n"
+    "                         UTF-16, quoted-printable; fail, writing nothing,\n"
+    "                         where a damage can't be undone with certainty\n"
     "  -o, --output=OUTPUT  write the text to OUTPUT instead of standard output\n"
     "                         (- is standard output)\n"
     "      --help           display this help and exit\n"
@@ -32,7 +41,7 @@ const char HELP[] =
 
 const char VERSION[] = "quelp-encode (quelp) " QUELP_VERSION "\n";
 
-enum class Choice { Name, Width, Lf, Exact, Output, Help, Version };
+enum class Choice { Name, Width, Lf, Exact, Repair, Output, Help, Version };
 
 struct LongOption {
     const char* name;
@@ -41,9 +50,9 @@ struct LongOption {
 };
 
 const LongOption LONG_OPTIONS[] = {
-    {"name", Choice::Name, true},        {"width", Choice::Width, true},   {"lf", Choice::Lf, false},
-    {"exact", Choice::Exact, false},     {"output", Choice::Output, true}, {"help", Choice::Help, false},
-    {"version", Choice::Version, false},
+    {"name", Choice::Name, true},    {"width", Choice::Width, true},      {"lf", Choice::Lf, false},
+    {"exact", Choice::Exact, false}, {"repair", Choice::Repair, false},   {"output", Choice::Output, true},
+    {"help", Choice::Help, false},   {"version", Choice::Version, false},
 };
 
 // The command line as read so far.
@@ -119,6 +128,9 @@ void apply(Reading* reading, Choice choice, const char* value) {
         case Choice::Exact:
             options->exact = true;
             break;
+        case Choice::Repair:
+            options->repair = true;
+            break;
         case Choice::Output:
             options->output = value;
             break;
@@ -185,7 +197,7 @@ void read_short(Reading* reading, int argc, char** argv, int* i) {
 }  // namespace
 
 Options read_options(const Messages* messages, int argc, char** argv) {
-    Reading reading = {messages, {nullptr, nullptr, nullptr, 76, false, false}, nullptr};
+    Reading reading = {messages, {nullptr, nullptr, nullptr, 76, false, false, false}, nullptr};
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
@@ -202,5 +214,8 @@ Options read_options(const Messages* messages, int argc, char** argv) {
             reading.options.input = word;
     }
     if (reading.answer) give(&reading, reading.answer);
+    // A repaired text decodes exactly to what it stood for, or is not written.
+    if (reading.options.repair && reading.options.exact)
+        fail_usage(messages, "--exact is for encoding: --repair writes what the text stood for, or nothing");
     return reading.options;
 }

@@ -12,6 +12,7 @@ struct Options {
     unsigned width;      // the longest data line
     bool lf;             // lines end in LF rather than CR LF
     bool exact;          // fail, rather than let the decoded file gain zero bytes
+    bool repair;         // the input is an encoded text to mend, not a file to encode
 };
 
 // Reads the command line. --help and --version are answered here, once the

@@ -1,0 +1,193 @@
+// The repair of an encoded text that was damaged on its way: re-wrapped or
+// joined by mail, blanks added at line ends, quoted in a reply, saved with
+// its mail's header and signature, with old Macintosh line ends, with a
+// byte order mark, as UTF-16, or as quoted-printable. It writes a
+// well-formed text with the same name line that decodes to what the text
+// stood for before it was damaged, or, where a damage can't be undone with
+// certainty, says which line and why, and writes nothing it can keep back.
+//
+// The fact it rests on: an encoder writes data lines of whole tokens, so
+// the characters of all the data lines, once the damage of their journey is
+// undone, joined and read as tokens from the start, give back every token.
+// It then breaks them into lines again at token boundaries.
+//
+// Like the encoding (encoding.h), it does no input or output itself: its
+// caller asks repair_next what to do, does it, and asks again, until the
+// end, with the same requests. The name line is part of the text it hands
+// over.
+//
+// What damage there is to undo is decided once, from the text's first
+// REPAIR_BLOCK bytes, never guessed line by line: "=3D" and "=" are
+// characters of tokens, so quoted-printable is undone only where those
+// bytes show it as a whole. The text is then read from its start again:
+//   - A file whose size is known is read through once to check that it can
+//     be mended, and then again to write its text, so that a text that
+//     can't be mended leaves nothing written.
+//   - A stream is checked as far as its first REPAIR_BLOCK bytes, and then
+//     written as it comes: a fault further on is found after text was
+//     handed over (see Repair's lines_given).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "decode/sizes.h"
+#include "encode/encoding.h"
+
+// The look-ahead that the damage is decided from, and the bytes read at once.
+constexpr std::size_t REPAIR_BLOCK = std::size_t{64} * 1024;
+// The smallest block the tests may ask for.
+constexpr std::size_t SMALLEST_REPAIR_BLOCK = 4;
+
+// A line longer than this comes to the line rules in pieces of it: it is
+// longer than any line they judge as a whole (a mail header's, a name line,
+// a signature's mark) needs.
+constexpr std::size_t REPAIR_LINE_ROOM = 1024;
+
+// The most characters a name line may have: as the DOS program reads it,
+// more would make a data line of the rest.
+constexpr std::size_t LONGEST_NAME_LINE = PIECE_CHARS;
+
+// A block's text at most: its characters become tokens, and at the
+// shortest width a line of four characters of tokens gains a CR LF; then
+// the name line, and the tokens carried from the block before.
+constexpr std::size_t REPAIR_TEXT_ROOM = REPAIR_BLOCK / 2 * 3 + LONGEST_NAME_LINE + 64;
+// A block of UTF-16 as UTF-8: each two bytes make at most three.
+constexpr std::size_t REPAIR_CHARS_ROOM = REPAIR_BLOCK / 2 * 3 + 8;
+
+struct RepairChoices {
+    unsigned width = 76;  // the longest data line, SHORTEST_WIDTH to LONGEST_WIDTH
+    bool crlf = true;     // lines end in CR LF, else in LF
+    // The name line to write instead of the text's own (its characters,
+    // without a line end), or null.
+    const char* name_line = nullptr;
+    // Smaller blocks than the program's, at least SMALLEST_REPAIR_BLOCK, put
+    // the seams between reads anywhere (the look-ahead is REPAIR_BLOCK
+    // bytes all the same, taken in such blocks); the tests use them.
+    std::size_t block = REPAIR_BLOCK;
+};
+
+// What was mended, in the order a message names them.
+enum RepairMended {
+    MENDED_UTF16_LE,
+    MENDED_UTF16_BE,
+    MENDED_BYTE_ORDER_MARK,
+    MENDED_MAIL_HEADER,
+    MENDED_QUOTING,
+    MENDED_CR_ONLY,
+    MENDED_QUOTED_PRINTABLE,
+    MENDED_BLANKS,
+    MENDED_JOINED,
+    MENDED_REWRAPPED,
+    MENDED_SIGNATURE,
+    MENDED_PROSE,
+    MENDED_KINDS
+};
+
+// Why a text can't be mended with certainty.
+enum class RepairFault {
+    None,
+    Binary,         // a binary file's signature begins it: see binary_kind
+    NoName,         // no name line: the text is empty, or all mail header
+    LongName,       // the name line is longer than LONGEST_NAME_LINE
+    Strange,        // a character that no token holds where a token needs one
+    Lost,           // the data's tokens don't come out whole at its end
+    ProseBetween,   // lines that are not data, with data after them
+    BadEquals,      // quoted-printable, and an "=" it never writes
+    HalfCharacter,  // UTF-16 that ends inside a character
+};
+
+// The state of the pass over the text being made (see repair.cpp).
+struct RepairPass {
+    // The characters.
+    bool at_start;      // no byte of the text taken yet
+    bool ended;         // a 0x1A ended the text
+    bool odd_held;      // UTF-16: a byte of a character whose other byte is still to come
+    unsigned char odd;  // ... that byte
+    unsigned high;      // UTF-16: a high surrogate that waits for its low one, or 0
+    bool cr_before;     // the character before was a CR
+    std::uint64_t lfs, lone_crs;
+    // The lines, as they are taken.
+    char line[REPAIR_LINE_ROOM];
+    std::size_t line_size;
+    bool line_goes_on;    // a piece of this line was taken already
+    std::uint64_t lines;  // lines ended so far
+    int state;            // where in the text the pass stands
+    int line_kind;        // what the line taken in pieces is
+    bool soft_break;      // the line before ended in a quoted-printable soft break
+    bool blanks_held;     // the piece before ended in blanks, of its line's end or not
+    char equals[2];       // quoted-printable: an escape begun in the piece before
+    std::size_t equals_held;
+    std::uint64_t line_chars;   // data characters in the line being taken, soft breaks joining lines
+    std::uint64_t first_prose;  // the first line of prose below the data, or 0
+    bool name_quoted;           // the name line begins with "> "
+    bool after_name;            // the survey: a line after the name line was seen
+    bool next_quoted;           // ... and it begins with ">"
+    // The name line, as the text has it.
+    char name[3 * LONGEST_NAME_LINE + 8];
+    std::size_t name_size;
+    bool name_given;  // the name line has been handed on
+    // The tokens.
+    char token[4];
+    std::size_t token_held;
+    std::uint64_t token_line;     // the line where the token held began
+    std::uint64_t first_cut;      // the first line that ended inside a token, or 0
+    std::uint64_t common_length;  // the length of the data lines before it, while they have one
+    bool lengths_vary;            // ... they don't
+    std::uint64_t short_line;     // the first cut, where it is shorter than that length, or 0
+    // What the look-ahead shows.
+    bool header_says_qp;
+    std::uint64_t soft_breaks, escapes;
+    bool equals_astray;  // an "=" that quoted-printable never writes
+    bool blanks_seen;
+    // What was found.
+    bool mended[MENDED_KINDS];
+    RepairFault fault;
+    std::uint64_t fault_line;
+};
+
+// One run's state and buffers, some 450 KiB: give it static storage or
+// allocate it, not on the stack.
+struct Repair {
+    unsigned char block[REPAIR_BLOCK];
+    char chars[REPAIR_CHARS_ROOM];
+    char text[REPAIR_TEXT_ROOM];
+    RepairChoices choices;
+    Layout layout;
+    RepairPass pass;
+    int stage;             // where the sequence stands
+    int pass_kind;         // the pass under way
+    bool from_file;        // a file whose size is known, else a stream
+    std::uint64_t offset;  // a file: where the next block begins
+    std::size_t held;      // bytes in `block`
+    bool look_ended;       // the look-ahead holds the whole text
+    bool text_given;       // text was handed over to be written
+    bool block_ended;      // the input ended within the block just taken
+    // What was decided from the look-ahead.
+    int utf16;            // 0, or the byte order: 1 little-endian, 2 big-endian
+    std::size_t skipped;  // the bytes of a byte order mark at the start
+    bool cr_only;         // CR alone ends lines
+    bool quoted;          // every line begins with "> ", as a reply quotes
+    bool quoted_printable;
+    bool strip_name_blanks;  // blanks at the name line's end are damage too
+    // Once the step is End:
+    RepairFault fault;          // None: the text was handed over whole
+    std::uint64_t fault_line;   // the first line that can't be mended, counting the input's lines from 1
+    const char* binary_kind;    // Binary: what kind of file it is
+    bool mended[MENDED_KINDS];  // what was mended, where the text was handed over whole
+    std::uint64_t lines_given;  // the input's lines whose text was handed over, before a fault
+    std::uint64_t position;     // bytes read through in the last pass
+};
+
+// Starts the repair of a file of `size` bytes, read at offsets.
+void repair_start_file(Repair* repair, const RepairChoices* choices, std::uint64_t size);
+
+// Starts the repair of a stream, read from its start to its end once.
+void repair_start_stream(Repair* repair, const RepairChoices* choices);
+
+// What the caller does next (Read, ReadAt, Write or End, as encoding.h has them).
+EncodingRequest repair_next(Repair* repair);
+
+// Tells how many bytes the read asked for brought: all of them, or fewer
+// where the input ended.
+void repair_got(Repair* repair, std::size_t count);
