@@ -259,21 +259,20 @@ void take_data(Repair* repair, const char* chars, std::size_t size, std::uint64_
 // it ended inside a token, as a re-wrapped line does, and whether it was
 // longer than an encoder writes, as joined lines are.
 //
-// Where the lines before the first line cut inside a token all had one
-// length, as an encoder writes them, and the line cut is shorter, a
-// character was lost from it: that is the line a fault names, even where
-// the tokens, out of step from there on, meet a character astray later.
+// Where the first line cut inside a token is shorter than a line before
+// it, all of which ended between tokens, as an encoder writes them (lines
+// that fold cut are all as long), a character was lost from it: that is
+// the line a fault names, even where the tokens, out of step from there
+// on, meet a character astray only later.
 void end_data_line(Repair* repair, std::uint64_t line) {
     RepairPass* pass = &repair->pass;
-    if (pass->first_cut == 0 && pass->token_held == 0) {
-        if (pass->common_length == 0) pass->common_length = pass->line_chars;
-        if (pass->line_chars != pass->common_length) pass->lengths_vary = true;
-    }
+    if (pass->first_cut == 0 && pass->token_held == 0 && pass->line_chars > pass->longest_whole)
+        pass->longest_whole = pass->line_chars;
     if (pass->token_held > 0) {
         pass->mended[MENDED_REWRAPPED] = true;
         if (pass->first_cut == 0) {
             pass->first_cut = line;
-            if (!pass->lengths_vary && pass->line_chars < pass->common_length) pass->short_line = line;
+            if (pass->line_chars < pass->longest_whole) pass->short_line = line;
         }
     }
     if (pass->line_chars > LONGEST_WIDTH) pass->mended[MENDED_JOINED] = true;

@@ -48,10 +48,11 @@ constexpr std::size_t REPAIR_LINE_ROOM = 1024;
 // more would make a data line of the rest.
 constexpr std::size_t LONGEST_NAME_LINE = PIECE_CHARS;
 
-// A block's text at most: its characters become tokens, and at the
-// shortest width a line of four characters of tokens gains a CR LF; then
-// the name line, and the tokens carried from the block before.
-constexpr std::size_t REPAIR_TEXT_ROOM = REPAIR_BLOCK / 2 * 3 + LONGEST_NAME_LINE + 64;
+// A block's text at most: each of its characters goes into a token, and
+// a token of two or four characters begins at most one line, whose CR LF
+// is two more; then the name line and its line end, and the characters of
+// a token carried from the block before.
+constexpr std::size_t REPAIR_TEXT_ROOM = 2 * REPAIR_BLOCK + LONGEST_NAME_LINE + 64;
 // A block of UTF-16 as UTF-8: each two bytes make at most three.
 constexpr std::size_t REPAIR_CHARS_ROOM = REPAIR_BLOCK / 2 * 3 + 8;
 
@@ -59,7 +60,7 @@ struct RepairChoices {
     unsigned width = 76;  // the longest data line, SHORTEST_WIDTH to LONGEST_WIDTH
     bool crlf = true;     // lines end in CR LF, else in LF
     // The name line to write instead of the text's own (its characters,
-    // without a line end), or null.
+    // at most LONGEST_NAME_LINE of them, without a line end), or null.
     const char* name_line = nullptr;
     // Smaller blocks than the program's, at least SMALLEST_REPAIR_BLOCK, put
     // the seams between reads anywhere (the look-ahead is REPAIR_BLOCK
@@ -132,9 +133,8 @@ struct RepairPass {
     std::size_t token_held;
     std::uint64_t token_line;     // the line where the token held began
     std::uint64_t first_cut;      // the first line that ended inside a token, or 0
-    std::uint64_t common_length;  // the length of the data lines before it, while they have one
-    bool lengths_vary;            // ... they don't
-    std::uint64_t short_line;     // the first cut, where it is shorter than that length, or 0
+    std::uint64_t longest_whole;  // the longest of the data lines before it
+    std::uint64_t short_line;     // the first cut, where it is shorter than that, or 0
     // What the look-ahead shows.
     bool header_says_qp;
     std::uint64_t soft_breaks, escapes;
@@ -146,12 +146,11 @@ struct RepairPass {
     std::uint64_t fault_line;
 };
 
-// One run's state and buffers, some 450 KiB: give it static storage or
+// One run's state and buffers, some 300 KiB: give it static storage or
 // allocate it, not on the stack.
 struct Repair {
     unsigned char block[REPAIR_BLOCK];
     char chars[REPAIR_CHARS_ROOM];
-    char text[REPAIR_TEXT_ROOM];
     RepairChoices choices;
     Layout layout;
     RepairPass pass;
@@ -177,6 +176,9 @@ struct Repair {
     bool mended[MENDED_KINDS];  // what was mended, where the text was handed over whole
     std::uint64_t lines_given;  // the input's lines whose text was handed over, before a fault
     std::uint64_t position;     // bytes read through in the last pass
+    // The text, last: were it ever to outgrow its room, it would run past
+    // the whole, where the sanitizer's tests see it, not into the state.
+    char text[REPAIR_TEXT_ROOM];
 };
 
 // Starts the repair of a file of `size` bytes, read at offsets.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encode/encoding.h"
+#include "encode/repair.h"
 
 namespace encoding {
 
@@ -48,6 +49,50 @@ inline Encoded encode_in_memory(const std::string& payload, const EncodingChoice
     result.padding = run.padding;
     result.whole = run.whole;
     result.stopped = run.stopped;
+    return result;
+}
+
+struct Repaired {
+    std::string text;  // the text handed over, name line included
+    RepairFault fault = RepairFault::None;
+    std::uint64_t fault_line = 0;
+    std::uint64_t lines_given = 0;
+    bool mended[MENDED_KINDS] = {};
+    bool room_kept = true;  // no write was longer than REPAIR_TEXT_ROOM
+};
+
+// Runs the repair of `text`, as a file read at offsets or as a stream read
+// once, in blocks of `block` bytes, answering its reads from `text` and
+// keeping what it writes.
+inline Repaired repair_in_memory(const std::string& text, const RepairChoices& given, bool as_file,
+                                 std::size_t block = REPAIR_BLOCK) {
+    static Repair run;  // too big for the stack
+    RepairChoices choices = given;
+    choices.block = block;
+    if (as_file)
+        repair_start_file(&run, &choices, text.size());
+    else
+        repair_start_stream(&run, &choices);
+    Repaired result;
+    std::size_t streamed = 0;
+    for (;;) {
+        EncodingRequest request = repair_next(&run);
+        if (request.step == EncodingStep::End) break;
+        if (request.step == EncodingStep::Write) {
+            if (request.size > REPAIR_TEXT_ROOM) result.room_kept = false;
+            result.text.append(request.text, request.size);
+            continue;
+        }
+        std::size_t at = request.step == EncodingStep::Read ? streamed : static_cast<std::size_t>(request.offset);
+        std::size_t count = at < text.size() ? std::min(request.size, text.size() - at) : 0;
+        std::memcpy(request.bytes, text.data() + at, count);
+        if (request.step == EncodingStep::Read) streamed += count;
+        repair_got(&run, count);
+    }
+    result.fault = run.fault;
+    result.fault_line = run.fault_line;
+    result.lines_given = run.lines_given;
+    for (int kind = 0; kind < MENDED_KINDS; ++kind) result.mended[kind] = run.mended[kind];
     return result;
 }
 
