@@ -172,6 +172,8 @@ const Row cli_rows[] = {
              .files = {{"zeros.txt", "<zeros:" + std::to_string(PAST_4_GIB) + ">"}},
              .patience = LARGE_FILE_PATIENCE},
      .out = converting("ZEROS.TXT", "OUT.BIN"),
+     .err = "WARNING: Input file ZEROS.TXT is not a well-formed encoded text: its only line is longer than 98 "
+            "characters, as joined lines are; its only line holds zero bytes\n",
      .left = {{"zeros.txt", "<size:" + std::to_string(PAST_4_GIB) + ">"}, {"out.bin", ""}}},
     {.name = "output_past_4_gib",
      .run = {.args = {"runs.txt", "/dev/stdout"},
