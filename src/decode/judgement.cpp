@@ -193,11 +193,10 @@ void describe_kind(Sentence* sentence, const Judgement* judgement, DamageKind ki
             add(sentence, "its lines end in CR alone, as old Macintosh files do");
             return;
         case DAMAGE_QUOTED_PRINTABLE:
-            add(sentence, "it is quoted-printable, as mail sends it: ");
-            add_how_many(sentence, judgement, kind);
-            add(sentence, verb(judgement, kind, " ends", " end"));
-            add(sentence, " in \"=\"");
-            break;
+            add(sentence, "it is quoted-printable, as mail sends it: \"=\" ends lines and \"=3D\" stands for \"=\", ");
+            add(sentence, "from line ");
+            add_number(sentence, judgement->seen[kind].first_line);
+            return;
         case DAMAGE_BLANKS_AT_END:
             add_how_many(sentence, judgement, kind);
             add(sentence, verb(judgement, kind, " ends", " end"));
@@ -229,6 +228,8 @@ void describe_kind(Sentence* sentence, const Judgement* judgement, DamageKind ki
     add_first(sentence, judgement, kind);
 }
 
+void note_equals_at_end(Judgement* judgement, const char* chars, std::size_t text);
+
 }  // namespace
 
 static_assert(WHOLE_LINE_CHARS == 98, "the sentence for long lines names the longest data line");
@@ -250,13 +251,15 @@ void judge_name_line(Judgement* judgement, const char* line, std::size_t size) {
     judgement->name_quoted = is_quoted(line, size);
     if (size > 0 && line[size - 1] == '\n')
         note_line_ended(judgement);
-    else
-        judgement->line_open = size > 0;
+    else if (size > 0)
+        note_line_left_open(judgement);
 }
 
-void note_line_end(Judgement* judgement, const char* chars, std::size_t text, unsigned found) {
+[[gnu::noinline]] void note_line_end(Judgement* judgement, const char* chars, std::size_t text, unsigned ends_line) {
     std::uint64_t line = judgement->lines + 1;
-    if (found & LINE_ENDS_HERE && text != 0) {
+    unsigned found = judgement->line_flaws;
+    judgement->line_flaws = 0;
+    if (ends_line && text != 0) {
         // Blanks after the tokens, and a reply's "> " before them, are
         // damages of their own: the tokens are judged without them.
         std::size_t size = text;
@@ -280,6 +283,8 @@ void note_line_end(Judgement* judgement, const char* chars, std::size_t text, un
     if (found & LINE_BROKEN) note(judgement, DAMAGE_BROKEN_TOKENS, line);
 }
 
+namespace {
+
 void note_equals_at_end(Judgement* judgement, const char* chars, std::size_t text) {
     // Quoted-printable writes "=" only as a soft line break at a line's end
     // or before two hexadecimal digits, and "=" itself as "=3D". In an
@@ -301,14 +306,17 @@ void note_equals_at_end(Judgement* judgement, const char* chars, std::size_t tex
     if (escaped) ++judgement->escaped_lines;
 }
 
-void note_piece(Judgement* judgement, const char* piece, std::size_t stored) {
+}  // namespace
+
+[[gnu::noinline]] void note_piece(Judgement* judgement, const char* piece, std::size_t stored) {
     std::uint64_t line = judgement->lines + 1;
     if (std::memchr(piece, '\0', stored)) note(judgement, DAMAGE_ZERO_BYTES, line);
     if (stored == PIECE_CHARS && piece[stored - 1] != '\n') note(judgement, DAMAGE_LONG_LINES, line);
 }
 
 void judgement_end(Judgement* judgement, std::uint64_t lone_crs) {
-    std::uint64_t lines = judgement->lines + (judgement->line_open ? 1 : 0);
+    bool line_open = judgement->open_line != 0 && judgement->open_line == judgement->lines + 1;
+    std::uint64_t lines = judgement->lines + (line_open ? 1 : 0);
     judgement->data_lines = lines > 1 ? lines - 1 : 0;
     // Empty lines at the end of a reply may have lost their "> ".
     if (judgement->name_quoted && judgement->quoted_lines * 2 > judgement->data_lines)

@@ -42,10 +42,11 @@ struct Judgement {
     DamageSeen seen[DAMAGE_KINDS];
     const char* binary_kind;     // what the signature at the start names, or null
     std::uint64_t lines;         // lines ended so far, the name line included
-    bool line_open;              // characters of a line whose end has not come yet were decoded
+    unsigned line_flaws;         // what the decoder found in the tokens of the text it decodes (LINE_STRANGE...)
+    std::uint64_t open_line;     // the line a piece without its LF was last decoded of, or 0
     std::uint64_t data_lines;    // lines after the name line, once the text has ended
     std::uint64_t quoted_lines;  // data lines that begin with "> " (or are ">" alone)
-    std::uint64_t equals_lines;  // data lines that end in "="
+    std::uint64_t equals_lines;  // data lines with flawed tokens that end in "="
     std::uint64_t soft_breaks;   // those of them whose every "=" is as quoted-printable uses it
     std::uint64_t first_soft_break;
     std::uint64_t escaped_lines;  // those of them that hold "=3D"
@@ -69,22 +70,23 @@ constexpr unsigned LINE_STRANGE = 1;    // a group holds a character outside "0"
 constexpr unsigned LINE_BROKEN = 2;     // the last token runs past the text
 constexpr unsigned LINE_ENDS_HERE = 4;  // the text is the end of its line, not a piece of it
 
-// Notes a text of `text` characters at `chars` in which the decoder met
-// something other than plain groups, with what it found there.
-void note_line_end(Judgement* judgement, const char* chars, std::size_t text, unsigned found);
-
-// Notes a line of plain groups that ends in "=", at `chars`, of `text` characters.
-void note_equals_at_end(Judgement* judgement, const char* chars, std::size_t text);
+// Notes a text of `text` characters at `chars` in whose tokens the decoder
+// found something wrong, `line_flaws`, and clears them; `ends_line` is
+// LINE_ENDS_HERE or 0. Its
+// blanks at the end, a reply's "> " before it, and a soft line break of
+// quoted-printable after it show only there: a blank is in no plain group,
+// and an escape moves the tokens after it.
+void note_line_end(Judgement* judgement, const char* chars, std::size_t text, unsigned ends_line);
 
 // Notes a piece the reader copied out, `stored` characters at `piece`: its
 // zero bytes, and whether its line is longer than one piece.
 void note_piece(Judgement* judgement, const char* piece, std::size_t stored);
 
 // Counts the end of a line.
-inline void note_line_ended(Judgement* judgement) {
-    ++judgement->lines;
-    judgement->line_open = false;
-}
+inline void note_line_ended(Judgement* judgement) { ++judgement->lines; }
+
+// Notes that a piece of a line was decoded whose end has not come yet.
+inline void note_line_left_open(Judgement* judgement) { judgement->open_line = judgement->lines + 1; }
 
 // Settles the kinds that only the whole text shows: every line quoted, CR
 // alone as the line end, quoted-printable. `lone_crs` is what the reader

@@ -50,13 +50,15 @@ void decode_zero_run(char count_char, OutputStream* out) {
 // Decodes the token at `chars` that the group steps left: a zero run, or a
 // group that holds a character outside "0" to "o" or runs past the `left`
 // characters of the text, taking the characters that follow at `tail`.
-// Returns the token's length.
-std::size_t decode_token(const char* chars, std::size_t left, const char* tail, OutputStream* out) {
+// Returns the token's length. An encoder's text has only zero runs here:
+// what else comes is noted in `flaws` for the judgement.
+std::size_t decode_token(const char* chars, std::size_t left, const char* tail, OutputStream* out, unsigned* flaws) {
     if (chars[0] == ZERO_RUN) {
         decode_zero_run(left > 1 ? chars[1] : tail[0], out);
         return 2;
     }
     if (left >= 4) {
+        *flaws |= LINE_STRANGE;
         decode_group(chars, out);
         return 4;
     }
@@ -75,27 +77,26 @@ std::size_t decode_plain_text(const char* chars, std::size_t text, OutputStream*
 }
 
 // What is left of a text after its first token that is not a plain group:
-// that token by itself, then plain groups again, and so on. Returns what
-// it found there for the judgement (LINE_STRANGE, LINE_BROKEN). Kept out of
-// line: the loop's frame holds everything else it calls (HACKING.md, on
-// speed), and this, inlined into it, made the loop slower on program-like
-// files, where mixed text is common, when measured with bench/run.
-__attribute__((noinline)) unsigned decode_mixed_text(const char* chars, std::size_t text, const char* tail,
-                                                     OutputStream* out) {
+// that token by itself, then plain groups again, and so on, noting its
+// flaws for the judgement. Kept out of line: the loop's frame holds
+// everything else it calls (HACKING.md, on speed), and this, inlined into
+// it, made the loop slower on program-like files, where mixed text is
+// common, when measured with bench/run.
+__attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t text, const char* tail,
+                                                 OutputStream* out, Judgement* judgement) {
     std::size_t p = 0;
-    unsigned found = 0;
     for (;;) {
         // Zero runs often come several in a row, as long runs of zero
-        // bytes take more than one. Any other token here is a group that
-        // the steps left: one that holds a character outside "0" to "o",
-        // or one that runs past the text.
+        // bytes take more than one.
         do {
-            if (chars[p] != ZERO_RUN && text - p >= 4) found |= LINE_STRANGE;
-            p += decode_token(chars + p, text - p, tail, out);
-            if (p >= text) return p > text ? found | LINE_BROKEN : found;
+            p += decode_token(chars + p, text - p, tail, out, &judgement->line_flaws);
+            if (p >= text) {
+                if (p > text) judgement->line_flaws |= LINE_BROKEN;
+                return;
+            }
         } while (chars[p] == ZERO_RUN);
         p += decode_plain_text(chars + p, text - p, out);
-        if (p >= text) return found;
+        if (p >= text) return;
     }
 }
 
@@ -109,10 +110,8 @@ void decode_text(const char* chars, std::size_t text, const char* tail, OutputSt
                  unsigned ends_line) {
     std::size_t p = decode_plain_text(chars, text, out);
     if (p < text) {
-        unsigned found = decode_mixed_text(chars + p, text - p, tail, out);
-        note_line_end(judgement, chars, text, found | ends_line);
-    } else if (ends_line && text != 0 && chars[text - 1] == '=') {
-        note_equals_at_end(judgement, chars, text);
+        decode_mixed_text(chars + p, text - p, tail, out, judgement);
+        if (judgement->line_flaws != 0) note_line_end(judgement, chars, text, ends_line);
     }
 }
 
@@ -129,7 +128,7 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out, Judg
     if (has_lf)
         note_line_ended(judgement);
     else
-        judgement->line_open = true;
+        note_line_left_open(judgement);
 }
 
 }  // namespace
