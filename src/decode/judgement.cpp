@@ -149,6 +149,10 @@ void add_how_many(Sentence* sentence, const Judgement* judgement, DamageKind kin
         add(sentence, "its only data line");
         return;
     }
+    if (count == of && of == 2) {
+        add(sentence, "both its data lines");
+        return;
+    }
     add(sentence, count == of ? "all its " : "");
     if (count != of) {
         add_number(sentence, count);
@@ -194,7 +198,7 @@ void describe_kind(Sentence* sentence, const Judgement* judgement, DamageKind ki
             return;
         case DAMAGE_QUOTED_PRINTABLE:
             add(sentence, "it is quoted-printable, as mail sends it: \"=\" ends lines and \"=3D\" stands for \"=\", ");
-            add(sentence, "from line ");
+            add(sentence, "seen first on line ");
             add_number(sentence, judgement->seen[kind].first_line);
             return;
         case DAMAGE_BLANKS_AT_END:
