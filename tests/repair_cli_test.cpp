@@ -11,6 +11,7 @@
 #include "damage.h"
 #include "encode_helpers.h"
 #include "payload.h"
+#include "repair_cases.h"
 #include "rows.h"
 
 namespace {
@@ -40,11 +41,11 @@ std::string decoded_by_quelp(const std::string& text) {
     return decoded.left["out.bin"];
 }
 
-class RepairProgram : public testing::TestWithParam<damage::Case> {};
+class RepairProgram : public testing::TestWithParam<repair_cases::Case> {};
 
 TEST_P(RepairProgram, MendsOrWritesNothing) {
-    const damage::Case& c = GetParam();
-    std::string damaged = c.make(damage::original());
+    const repair_cases::Case& c = GetParam();
+    std::string damaged = c.make(repair_cases::original());
     for (bool from_pipe : {false, true}) {
         SCOPED_TRACE(from_pipe ? "from a pipe" : "from a file");
         std::string name = from_pipe ? "standard input" : "damaged.txt";
@@ -53,7 +54,7 @@ TEST_P(RepairProgram, MendsOrWritesNothing) {
             EXPECT_EQ(repaired.status, 0);
             EXPECT_EQ(repaired.err, as_written("quelp-encode: " + name + ": repaired: " + c.mended + "\n"));
             ASSERT_EQ(repaired.out.substr(0, 9), "prog.bin\n");
-            EXPECT_TRUE(same_bytes(damage::payload(), decoded_by_quelp(repaired.out)));
+            EXPECT_TRUE(same_bytes(repair_cases::payload(), decoded_by_quelp(repaired.out)));
         } else {
             EXPECT_EQ(repaired.status, 1);
             EXPECT_EQ(repaired.err, as_written("quelp-encode: " + name + ": nothing written: line " +
@@ -67,7 +68,7 @@ TEST_P(RepairProgram, MendsOrWritesNothing) {
     EXPECT_EQ(to_file.left.count("out.txt"), c.mended ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, RepairProgram, testing::ValuesIn(damage::cases()),
+INSTANTIATE_TEST_SUITE_P(Damage, RepairProgram, testing::ValuesIn(repair_cases::cases()),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A text as an encoder writes it, at a few widths and with either line
@@ -95,10 +96,10 @@ TEST(RepairProgram, PassesWellFormedTextsThrough) {
 // written: an output file is emptied again, and standard output has had
 // the text of the lines before it, which the message counts.
 TEST(RepairProgram, TellsWhatAPipeLeavesBehind) {
-    std::vector<std::string> lines = damage::lines_of(damage::original());
+    std::vector<std::string> lines = damage::lines_of(repair_cases::original());
     std::size_t late = lines.size() - 3;
     std::string damaged =
-        damage::with_data_line(damage::original(), late - 1, [](std::string* line) { (*line)[5] = '|'; });
+        repair_cases::with_data_line(repair_cases::original(), late - 1, [](std::string* line) { (*line)[5] = '|'; });
     RepairChoices choices;
     choices.crlf = false;
     encoding::Repaired in_memory = encoding::repair_in_memory(damaged, choices, false);
@@ -166,10 +167,10 @@ const Row repair_rows[] = {
      .status = 1,
      .left = {{"in.txt", std::string(100, 'n') + "\r\nB6TQ\r\n"}}},
     {.name = "utf16_cut_in_a_character",
-     .run = {.args = {"--repair", "in.txt"}, .files = {{"in.txt", damage::utf16(GOOD, true, true) + "B"}}},
+     .run = {.args = {"--repair", "in.txt"}, .files = {{"in.txt", damage::in_utf16(GOOD, true) + "B"}}},
      .err = "quelp-encode: in.txt: nothing written: line 3 can't be mended: the UTF-16 text ends inside a character\n",
      .status = 1,
-     .left = {{"in.txt", damage::utf16(GOOD, true, true) + "B"}}},
+     .left = {{"in.txt", damage::in_utf16(GOOD, true) + "B"}}},
     {.name = "quoted_printable_astray",
      .run = {.args = {"--repair", "in.txt"},
              .files = {{"in.txt", "From: a@b\nContent-Transfer-Encoding: quoted-printable\n\nprog.bin\nB6=TQ\n"}}},

@@ -11,6 +11,7 @@
 #include "encode_helpers.h"
 #include "model.h"
 #include "payload.h"
+#include "repair_cases.h"
 #include "same_bytes.h"
 
 namespace {
@@ -33,18 +34,18 @@ std::string data_of(const std::string& text) {
     return text.substr(text.find('\n') + 1);
 }
 
-class RepairCore : public testing::TestWithParam<damage::Case> {};
+class RepairCore : public testing::TestWithParam<repair_cases::Case> {};
 
 TEST_P(RepairCore, MendsOrNamesTheLineAtEverySeam) {
-    const damage::Case& c = GetParam();
-    ASSERT_EQ(encoding::encode_as_file(damage::payload(), 76, true).padding, 0);
-    std::string damaged = c.make(damage::original());
+    const repair_cases::Case& c = GetParam();
+    ASSERT_EQ(encoding::encode_as_file(repair_cases::payload(), 76, true).padding, 0);
+    std::string damaged = c.make(repair_cases::original());
     encoding::Repaired whole = encoding::repair_in_memory(damaged, lf_choices(), true);
     EXPECT_TRUE(whole.room_kept);
     if (c.mended) {
         ASSERT_EQ(whole.fault, RepairFault::None) << "at line " << whole.fault_line;
         EXPECT_EQ(encoding::shape_fault(data_of(whole.text), 76, false), "");
-        EXPECT_TRUE(same_bytes(damage::payload(), decoded_by_model(whole.text)));
+        EXPECT_TRUE(same_bytes(repair_cases::payload(), decoded_by_model(whole.text)));
     } else {
         EXPECT_NE(whole.fault, RepairFault::None);
         EXPECT_EQ(whole.fault_line, c.fault_line);
@@ -64,7 +65,7 @@ TEST_P(RepairCore, MendsOrNamesTheLineAtEverySeam) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, RepairCore, testing::ValuesIn(damage::cases()),
+INSTANTIATE_TEST_SUITE_P(Damage, RepairCore, testing::ValuesIn(repair_cases::cases()),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A text as an encoder writes it, at every width and with either line
@@ -117,15 +118,14 @@ TEST(Repair, KeepsWithinItsRoom) {
 // of the input, and that text is the start of the text mended without the
 // fault. A file is checked through first, and nothing is written.
 TEST(Repair, StreamFindsAFaultPastItsLookAheadAfterWriting) {
-    std::vector<std::string> lines = damage::lines_of(damage::original());
+    std::vector<std::string> lines = damage::lines_of(repair_cases::original());
     std::size_t late = lines.size() - 3;
-    ASSERT_GT(
-        damage::text_of(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(late)))
-            .size(),
-        REPAIR_BLOCK);
+    ASSERT_GT(damage::joined(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(late)))
+                  .size(),
+              REPAIR_BLOCK);
     std::string damaged =
-        damage::with_data_line(damage::original(), late - 1, [](std::string* line) { (*line)[5] = ' '; });
-    std::string good = encoding::repair_in_memory(damage::original(), lf_choices(), true).text;
+        repair_cases::with_data_line(repair_cases::original(), late - 1, [](std::string* line) { (*line)[5] = ' '; });
+    std::string good = encoding::repair_in_memory(repair_cases::original(), lf_choices(), true).text;
     for (std::size_t block : {std::size_t{7}, REPAIR_BLOCK}) {
         SCOPED_TRACE("in blocks of " + std::to_string(block));
         encoding::Repaired stream = encoding::repair_in_memory(damaged, lf_choices(), false, block);
