@@ -50,7 +50,7 @@ enum State {
 // What the line being taken in pieces is.
 enum LineKind { LINE_DATA, LINE_SKIPPED };
 
-enum ByteOrder { NOT_UTF16, LITTLE_ENDIAN, BIG_ENDIAN };
+enum ByteOrder { NOT_UTF16, UTF16_LE, UTF16_BE };
 
 constexpr unsigned char END_OF_TEXT = 0x1A;
 
@@ -334,6 +334,14 @@ void give_name_line(Repair* repair) {
     pass->name_given = true;
 }
 
+bool has_control_char(const char* text, std::size_t size) {
+    for (std::size_t at = 0; at < size; ++at) {
+        auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
 // The name line has ended: its escapes are undone, blanks at its end are
 // dropped where the data lines show that blanks were added, and it is
 // handed on before the data.
@@ -360,7 +368,15 @@ void end_name_line(Repair* repair, std::uint64_t line) {
         if (size < pass->name_size) pass->mended[MENDED_BLANKS] = true;
         pass->name_size = size;
     }
-    if (pass->name_size > LONGEST_NAME_LINE) return fault(repair, RepairFault::LongName, line);
+    // The survey judges the lines after the name line, however long it is:
+    // they may show that blanks at its end are damage.
+    if (repair->pass_kind != SURVEY && pass->name_size > LONGEST_NAME_LINE)
+        return fault(repair, RepairFault::LongName, line);
+    // No encoder writes a control character in a name line, and no damage
+    // makes one: bytes that hold one are not an encoded text, unless the
+    // name line given takes the place of this one.
+    if (repair->pass_kind != SURVEY && !repair->choices.name_line && has_control_char(pass->name, pass->name_size))
+        return fault(repair, RepairFault::NameControl, line);
     pass->state = AFTER_DATA;
     if (repair->pass_kind == WRITE) give_name_line(repair);
 }
@@ -380,7 +396,10 @@ void take_name_piece(Repair* repair, const char* text, std::size_t size, bool fi
         }
         pass->soft_break = false;
     }
-    if (size > sizeof pass->name - pass->name_size) return fault(repair, RepairFault::LongName, line);
+    if (size > sizeof pass->name - pass->name_size) {
+        if (repair->pass_kind != SURVEY) return fault(repair, RepairFault::LongName, line);
+        size = sizeof pass->name - pass->name_size;
+    }
     std::memcpy(pass->name + pass->name_size, text, size);
     pass->name_size += size;
     if (!last) return;
@@ -565,34 +584,50 @@ void gather(Repair* repair, const char* chars, std::size_t size) {
     }
 }
 
-// Gathers characters of a line, dropping every CR, as DOS does.
-void gather_without_crs(Repair* repair, const char* chars, std::size_t size) {
-    while (size > 0) {
-        const void* cr = std::memchr(chars, '\r', size);
-        std::size_t part = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - chars) : size;
-        gather(repair, chars, part);
-        if (!cr) return;
-        chars += part + 1;
-        size -= part + 1;
+// Gathers characters of a line in which CR ends lines too: a CR, or a run
+// of them, before any character but an LF. A run at the end is held until
+// what follows it shows which it is.
+void gather_ended_by_crs(Repair* repair, const char* chars, std::size_t size) {
+    RepairPass* pass = &repair->pass;
+    for (std::size_t at = 0; at < size && !failed(repair);) {
+        if (chars[at] == '\r') {
+            pass->cr_before = true;
+            ++at;
+            continue;
+        }
+        if (pass->cr_before) {
+            pass->cr_before = false;
+            pass->mended[MENDED_CR_ONLY] = true;
+            end_line(repair);
+        }
+        const void* cr = std::memchr(chars + at, '\r', size - at);
+        std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - chars) : size;
+        gather(repair, chars + at, end - at);
+        at = end;
     }
 }
 
-// Lines end in LF, and CR bytes are dropped wherever they stand.
+// Lines end in LF, CR LF, or CR alone where LF ends the others: DOS would
+// drop such a CR, and join the lines on either side of it, so that a text
+// whose line ends were mixed, Macintosh and DOS, would lose the start of
+// its data to its name line. A run of CRs before an LF, as a text
+// converted twice has it, is part of the LF's line end.
 void take_lines(Repair* repair, const char* chars, std::size_t size) {
     RepairPass* pass = &repair->pass;
     while (size > 0 && !failed(repair)) {
         const void* found = std::memchr(chars, '\n', size);
         std::size_t span = found ? static_cast<std::size_t>(static_cast<const char*>(found) - chars) : size;
-        if (!found) return gather_without_crs(repair, chars, span);
+        if (!found) return gather_ended_by_crs(repair, chars, span);
         // The most common case: a whole line in the block, with no CR but
         // the one before its LF, is taken where it stands.
         std::size_t text = span > 0 && chars[span - 1] == '\r' ? span - 1 : span;
-        if (pass->line_size == 0 && !pass->line_goes_on && text <= REPAIR_LINE_ROOM &&
+        if (pass->line_size == 0 && !pass->line_goes_on && !pass->cr_before && text <= REPAIR_LINE_ROOM &&
             !std::memchr(chars, '\r', text)) {
             take_piece(repair, chars, text, true, true);
             ++pass->lines;
         } else {
-            gather_without_crs(repair, chars, span);
+            gather_ended_by_crs(repair, chars, span);
+            pass->cr_before = false;
             if (!failed(repair)) end_line(repair);
         }
         chars += span + 1;
@@ -685,7 +720,7 @@ void take_utf16(Repair* repair, const unsigned char* bytes, std::size_t size) {
             pass->odd_held = true;
             break;
         }
-        unsigned unit = repair->utf16 == LITTLE_ENDIAN ? (second << 8 | first) : (first << 8 | second);
+        unsigned unit = repair->utf16 == UTF16_LE ? (second << 8 | first) : (first << 8 | second);
         if (pass->high != 0) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
                 made += put_utf8(out + made, 0x10000 + ((pass->high - 0xD800) << 10) + (unit - 0xDC00));
@@ -750,6 +785,10 @@ void pass_end(Repair* repair) {
     if (repair->pass_kind == WRITE) layout_finish(&repair->layout);
 }
 
+// Whether the text ends within the look-ahead: the input does, or a 0x1A
+// ends the text there.
+bool look_ahead_holds_text(const Repair* repair) { return repair->look_ended || repair->pass.ended; }
+
 // Decides from the look-ahead what to undo.
 void decide(Repair* repair) {
     const unsigned char* bytes = repair->block;
@@ -760,20 +799,20 @@ void decide(Repair* repair) {
         repair->pass.fault_line = 1;
         return;
     }
-    // UTF-16 shows as its byte order mark, or as a zero byte beside each
-    // character of the name line: no name line of a text holds one.
+    // UTF-16 shows as its byte order mark, or as a zero byte beside the
+    // name line's first character: no name line of a text holds one.
     repair->utf16 = NOT_UTF16;
     repair->skipped = 0;
     if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        repair->utf16 = LITTLE_ENDIAN;
+        repair->utf16 = UTF16_LE;
         repair->skipped = 2;
     } else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-        repair->utf16 = BIG_ENDIAN;
+        repair->utf16 = UTF16_BE;
         repair->skipped = 2;
     } else if (size >= 2 && bytes[0] != 0 && bytes[1] == 0) {
-        repair->utf16 = LITTLE_ENDIAN;
+        repair->utf16 = UTF16_LE;
     } else if (size >= 2 && bytes[0] == 0 && bytes[1] != 0) {
-        repair->utf16 = BIG_ENDIAN;
+        repair->utf16 = UTF16_BE;
     } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         repair->skipped = 3;
     }
@@ -784,15 +823,22 @@ void decide(Repair* repair) {
 
     pass_begin(repair, COUNT_LINE_ENDS);
     take_bytes(repair, bytes, size);
-    if (repair->look_ended) pass_end(repair);
+    if (look_ahead_holds_text(repair)) pass_end(repair);
     repair->cr_only = repair->pass.lfs == 0 && repair->pass.lone_crs > 0;
 
     pass_begin(repair, SURVEY);
     take_bytes(repair, bytes, size);
-    if (repair->look_ended) pass_end(repair);
+    if (look_ahead_holds_text(repair)) pass_end(repair);
     const RepairPass* survey = &repair->pass;
+    // In an encoded text "=" is a character like any other, one in 64, and
+    // is followed by "3D" one time in 4096 and by two hexadecimal digits
+    // one time in 16: where every "=" is an escape or a soft break, and two
+    // are "=3D" (or one, and a line ends in a soft break), the text is
+    // quoted-printable. One "=3D" alone, undone or not, puts the tokens
+    // out of step, which the check finds.
     repair->quoted_printable =
-        survey->header_says_qp || (survey->soft_breaks > 0 && survey->escapes > 0 && !survey->equals_astray);
+        survey->header_says_qp ||
+        (!survey->equals_astray && (survey->escapes >= 2 || (survey->escapes >= 1 && survey->soft_breaks > 0)));
     repair->strip_name_blanks = survey->blanks_seen;
     // A reply quotes every line: a name line that begins "> " is quoted if
     // the line after it is too.
@@ -823,10 +869,10 @@ void finish(Repair* repair) {
         repair->fault_line = pass->short_line;
     }
     for (int kind = 0; kind < MENDED_KINDS; ++kind) repair->mended[kind] = pass->mended[kind];
-    repair->mended[MENDED_UTF16_LE] = repair->utf16 == LITTLE_ENDIAN;
-    repair->mended[MENDED_UTF16_BE] = repair->utf16 == BIG_ENDIAN;
+    repair->mended[MENDED_UTF16_LE] = repair->utf16 == UTF16_LE;
+    repair->mended[MENDED_UTF16_BE] = repair->utf16 == UTF16_BE;
     repair->mended[MENDED_BYTE_ORDER_MARK] = repair->utf16 == NOT_UTF16 && repair->skipped > 0;
-    repair->mended[MENDED_CR_ONLY] = repair->cr_only;
+    repair->mended[MENDED_CR_ONLY] = repair->mended[MENDED_CR_ONLY] || repair->cr_only;
     repair->mended[MENDED_QUOTING] = repair->quoted;
     // Lines cut inside tokens say more than lines too long.
     if (repair->mended[MENDED_REWRAPPED]) repair->mended[MENDED_JOINED] = false;
@@ -889,12 +935,12 @@ EncodingRequest repair_next(Repair* repair) {
                 // The look-ahead is checked before anything is written.
                 pass_begin(repair, CHECK);
                 take_blocks(repair, repair->block, repair->held);
-                if (repair->look_ended) pass_end(repair);
+                if (look_ahead_holds_text(repair)) pass_end(repair);
                 if (failed(repair)) {
                     finish(repair);
                     break;
                 }
-                if (repair->from_file && !repair->look_ended) {
+                if (repair->from_file && !look_ahead_holds_text(repair)) {
                     repair->offset = repair->held;
                     repair->stage = FILE_READ;
                     break;
@@ -917,6 +963,8 @@ EncodingRequest repair_next(Repair* repair) {
                 repair->stage = STREAM_GOT;
                 return read_request(EncodingStep::Read, repair->block, block, 0);
             case AFTER_BLOCK: {
+                // A 0x1A ends the text, and nothing after it is read.
+                if (repair->pass.ended) repair->block_ended = true;
                 if (repair->block_ended) pass_end(repair);
                 if (failed(repair)) {
                     finish(repair);

@@ -75,7 +75,7 @@ enum RepairMended {
     MENDED_BYTE_ORDER_MARK,
     MENDED_MAIL_HEADER,
     MENDED_QUOTING,
-    MENDED_CR_ONLY,
+    MENDED_CR_ONLY,  // lines ended by CR alone: all of them, or some among LF ones
     MENDED_QUOTED_PRINTABLE,
     MENDED_BLANKS,
     MENDED_JOINED,
@@ -91,6 +91,7 @@ enum class RepairFault {
     Binary,         // a binary file's signature begins it: see binary_kind
     NoName,         // no name line: the text is empty, or all mail header
     LongName,       // the name line is longer than LONGEST_NAME_LINE
+    NameControl,    // the name line holds a control character
     Strange,        // a character that no token holds where a token needs one
     Lost,           // the data's tokens don't come out whole at its end
     ProseBetween,   // lines that are not data, with data after them

@@ -128,9 +128,9 @@ void tell_padding(const Files* files, const Encoding* encoding, bool refused, bo
 
 // What was mended, as a message names it.
 const char* const MENDED_WORDS[MENDED_KINDS] = {
-    "UTF-16 (little-endian)", "UTF-16 (big-endian)",   "a UTF-8 byte order mark",    "a mail header",
-    "'> ' quoting",           "CR-only line ends",     "quoted-printable",           "blanks at line ends",
-    "data lines joined",      "data lines re-wrapped", "a signature below the data", "prose below the data",
+    "UTF-16 (little-endian)", "UTF-16 (big-endian)",     "a UTF-8 byte order mark",    "a mail header",
+    "'> ' quoting",           "lines ended by CR alone", "quoted-printable",           "blanks at line ends",
+    "data lines joined",      "data lines re-wrapped",   "a signature below the data", "prose below the data",
 };
 
 // Says what a repair mended, as one line; nothing if it mended nothing.
@@ -155,6 +155,8 @@ const char* fault_reason(RepairFault fault) {
     switch (fault) {
         case RepairFault::LongName:
             return "the name line is longer than 99 characters";
+        case RepairFault::NameControl:
+            return "the name line holds a control character";
         case RepairFault::Strange:
             return "a character that no encoder writes in the data";
         case RepairFault::Lost:

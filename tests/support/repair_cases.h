@@ -93,12 +93,23 @@ inline const std::vector<Case>& cases() {
         {"tabs_at_ends", [](const std::string& t) { return with_blanks_at_ends(t, "\t"); }, "blanks at line ends"},
         {"quoted", quoted, "'> ' quoting"},
         {"in_a_mail", in_a_mail, "a mail header, a signature below the data"},
-        {"cr_only", with_cr_only, "CR-only line ends"},
+        {"cr_only", with_cr_only, "lines ended by CR alone"},
+        {"cr_among_lf",
+         [](const std::string& t) {
+             std::vector<std::string> lines = lines_of(t);
+             std::string mixed;
+             for (std::size_t i = 0; i < lines.size(); ++i)
+                 mixed += lines[i] + (i % 3 == 0 ? "\r" : i % 3 == 1 ? "\r\n" : "\n");
+             return mixed;
+         },
+         "lines ended by CR alone"},
         {"utf8_order_mark", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "a UTF-8 byte order mark"},
         {"utf16_le", [](const std::string& t) { return in_utf16(t, true); }, "UTF-16 (little-endian)"},
         {"utf16_be_without_mark", [](const std::string& t) { return in_utf16_without_mark(t, false); },
          "UTF-16 (big-endian)"},
         {"quoted_printable", in_quoted_printable, "quoted-printable"},
+        {"quoted_printable_at_60", [](const std::string& t) { return in_quoted_printable(rewrapped(t, 60)); },
+         "quoted-printable, data lines re-wrapped"},
         {"quoted_printable_mail", in_a_quoted_printable_mail,
          "a mail header, quoted-printable, a signature below the data"},
         {"rewrapped_and_quoted", [](const std::string& t) { return quoted(rewrapped(t, 72)); },
