@@ -331,7 +331,6 @@ void give_name_line(Repair* repair) {
     std::memcpy(layout->text + layout->count, name, size);
     layout->count += size;
     layout_end_line(layout);
-    pass->name_given = true;
 }
 
 bool has_control_char(const char* text, std::size_t size) {

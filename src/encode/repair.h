@@ -101,50 +101,48 @@ enum class RepairFault {
 
 // The state of the pass over the text being made (see repair.cpp).
 struct RepairPass {
-    // The characters.
+    // The counts and places. The lines are the input's, from the text's start.
+    std::uint64_t lfs, lone_crs;         // the look-ahead's LFs, and CRs no LF follows
+    std::uint64_t lines;                 // lines ended so far
+    std::uint64_t line_chars;            // data characters in the line being taken, soft breaks joining lines
+    std::uint64_t first_prose;           // the first line of prose below the data, or 0
+    std::uint64_t token_line;            // the line where the token held began
+    std::uint64_t first_cut;             // the first line that ended inside a token, or 0
+    std::uint64_t longest_whole;         // the longest of the data lines before it
+    std::uint64_t short_line;            // the first cut, where it is shorter than that, or 0
+    std::uint64_t soft_breaks, escapes;  // the look-ahead's lines that end in "=", and its "=3D"
+    std::uint64_t fault_line;
+    std::size_t line_size;    // characters in `line`
+    std::size_t name_size;    // characters in `name`
+    std::size_t token_held;   // characters in `token`
+    std::size_t equals_held;  // quoted-printable: characters of an escape begun in the piece before
+    // The buffers.
+    char line[REPAIR_LINE_ROOM];           // the line being gathered
+    char name[3 * LONGEST_NAME_LINE + 8];  // the name line, as the text has it
+    char token[4];                         // the characters of a token that the line before cut
+    char equals[2];                        // ... of the escape begun, after its "="
+    // Where the pass stands.
+    unsigned high;  // UTF-16: a high surrogate that waits for its low one, or 0
+    int state;      // where in the text the pass stands
+    int line_kind;  // what the line taken in pieces is
+    RepairFault fault;
+    unsigned char odd;  // UTF-16: a byte of a character whose other byte is still to come
+    bool odd_held;      // ... there is one
     bool at_start;      // no byte of the text taken yet
     bool ended;         // a 0x1A ended the text
-    bool odd_held;      // UTF-16: a byte of a character whose other byte is still to come
-    unsigned char odd;  // ... that byte
-    unsigned high;      // UTF-16: a high surrogate that waits for its low one, or 0
     bool cr_before;     // the character before was a CR
-    std::uint64_t lfs, lone_crs;
-    // The lines, as they are taken.
-    char line[REPAIR_LINE_ROOM];
-    std::size_t line_size;
-    bool line_goes_on;    // a piece of this line was taken already
-    std::uint64_t lines;  // lines ended so far
-    int state;            // where in the text the pass stands
-    int line_kind;        // what the line taken in pieces is
-    bool soft_break;      // the line before ended in a quoted-printable soft break
-    bool blanks_held;     // the piece before ended in blanks, of its line's end or not
-    char equals[2];       // quoted-printable: an escape begun in the piece before
-    std::size_t equals_held;
-    std::uint64_t line_chars;   // data characters in the line being taken, soft breaks joining lines
-    std::uint64_t first_prose;  // the first line of prose below the data, or 0
-    bool name_quoted;           // the name line begins with "> "
-    bool after_name;            // the survey: a line after the name line was seen
-    bool next_quoted;           // ... and it begins with ">"
-    // The name line, as the text has it.
-    char name[3 * LONGEST_NAME_LINE + 8];
-    std::size_t name_size;
-    bool name_given;  // the name line has been handed on
-    // The tokens.
-    char token[4];
-    std::size_t token_held;
-    std::uint64_t token_line;     // the line where the token held began
-    std::uint64_t first_cut;      // the first line that ended inside a token, or 0
-    std::uint64_t longest_whole;  // the longest of the data lines before it
-    std::uint64_t short_line;     // the first cut, where it is shorter than that, or 0
+    bool line_goes_on;  // a piece of this line was taken already
+    bool soft_break;    // the line before ended in a quoted-printable soft break
+    bool blanks_held;   // the piece before ended in blanks, of its line's end or not
+    bool name_quoted;   // the name line begins with "> "
+    bool after_name;    // the survey: a line after the name line was seen
+    bool next_quoted;   // ... and it begins with ">"
     // What the look-ahead shows.
-    bool header_says_qp;
-    std::uint64_t soft_breaks, escapes;
-    bool equals_astray;  // an "=" that quoted-printable never writes
-    bool blanks_seen;
+    bool header_says_qp;  // the mail header says the body is quoted-printable
+    bool equals_astray;   // an "=" that quoted-printable never writes
+    bool blanks_seen;     // blanks at the ends of the data lines
     // What was found.
     bool mended[MENDED_KINDS];
-    RepairFault fault;
-    std::uint64_t fault_line;
 };
 
 // One run's state and buffers, some 300 KiB: give it static storage or

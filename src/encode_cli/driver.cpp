@@ -230,6 +230,8 @@ void tell_unmendable(const Files* files, const Repair* repair, bool to_file) {
         tell_unmendable(files, &repair, to_file);
         end_run(1);
     }
+    // A mended text always holds its name line, so the output is open.
+    if (!files->output_open) start_output(files, options, to_file, nullptr);
     if (to_file && !file_close(files->output)) fail_to_write(files->messages, files->output_name);
     if (from_stream && size > 0)
         (void)file_set_offset(files->input, files->start + static_cast<long long>(repair.position));
