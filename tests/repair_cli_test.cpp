@@ -181,6 +181,14 @@ const Row repair_rows[] = {
      .err = "quelp-encode: in.txt: nothing written: line 3 can't be mended: the UTF-16 text ends inside a character\n",
      .status = 1,
      .left = {{"in.txt", damage::in_utf16(GOOD, true) + "B"}}},
+    // Two "=3D", and no other "=": the data reads whole as it is and with
+    // them undone, and too few "=" to tell.
+    {.name = "quoted_printable_unsure",
+     .run = {.args = {"--repair", "in.txt"}, .files = {{"in.txt", "prog.bin\r\nB6TQ=3D=3DAB\r\n"}}},
+     .err = "quelp-encode: in.txt: nothing written: line 2 can't be mended: it can't be told whether its '=' are "
+            "quoted-printable's: the data reads whole either way\n",
+     .status = 1,
+     .left = {{"in.txt", "prog.bin\r\nB6TQ=3D=3DAB\r\n"}}},
     {.name = "quoted_printable_astray",
      .run = {.args = {"--repair", "in.txt"},
              .files = {{"in.txt", "From: a@b\nContent-Transfer-Encoding: quoted-printable\n\nprog.bin\nB6=TQ\n"}}},

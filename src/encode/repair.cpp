@@ -417,7 +417,7 @@ void take_name_piece(Repair* repair, const char* text, std::size_t size, bool fi
 
 // The look-ahead's lines after the name line, each judged whole, for what
 // they show: blanks at their ends, and the signs of quoted-printable.
-void survey_line(Repair* repair, const char* text, std::size_t size) {
+void survey_line(Repair* repair, const char* text, std::size_t size, std::uint64_t line) {
     RepairPass* pass = &repair->pass;
     if (pass->name_quoted) {
         std::size_t quote = quote_length(text, size, true);
@@ -436,15 +436,12 @@ void survey_line(Repair* repair, const char* text, std::size_t size) {
         const void* equals = std::memchr(text + at, '=', kept - at);
         if (!equals) break;
         at = static_cast<std::size_t>(static_cast<const char*>(equals) - text);
-        if (at + 1 == kept) {
-            ++pass->soft_breaks;
-            break;
-        }
+        if (pass->equals_seen++ == 0) pass->first_equals = line;
+        if (at + 1 == kept) break;
         if (at + 3 > kept || hex_value(text[at + 1]) < 0 || hex_value(text[at + 2]) < 0) {
             pass->equals_astray = true;
             break;
         }
-        if (text[at + 1] == '3' && text[at + 2] == 'D') ++pass->escapes;
     }
 }
 
@@ -548,7 +545,7 @@ void take_piece(Repair* repair, const char* text, std::size_t size, bool first, 
             pass->after_name = true;
             pass->next_quoted = quote_length(text, size, last) > 0;
         }
-        if (first && last) survey_line(repair, text, size);
+        if (first && last) survey_line(repair, text, size, line);
         return;
     }
     take_body_piece(repair, text, size, first, last, line);
@@ -829,15 +826,13 @@ void decide(Repair* repair) {
     take_bytes(repair, bytes, size);
     if (look_ahead_holds_text(repair)) pass_end(repair);
     const RepairPass* survey = &repair->pass;
-    // In an encoded text "=" is a character like any other, one in 64, and
-    // is followed by "3D" one time in 4096 and by two hexadecimal digits
-    // one time in 16: where every "=" is an escape or a soft break, and two
-    // are "=3D" (or one, and a line ends in a soft break), the text is
-    // quoted-printable. One "=3D" alone, undone or not, puts the tokens
-    // out of step, which the check finds.
-    repair->quoted_printable =
-        survey->header_says_qp ||
-        (!survey->equals_astray && (survey->escapes >= 2 || (survey->escapes >= 1 && survey->soft_breaks > 0)));
+    // Quoted-printable as the header says, and never where an "=" is one it
+    // never writes; otherwise, where every "=" may be its, it is settled by
+    // trying (settle_quoted_printable).
+    repair->quoted_printable = survey->header_says_qp;
+    repair->quoted_printable_unsure = !survey->header_says_qp && !survey->equals_astray && survey->equals_seen > 0;
+    repair->equals_seen = survey->equals_seen;
+    repair->first_equals = survey->first_equals;
     repair->strip_name_blanks = survey->blanks_seen;
     // A reply quotes every line: a name line that begins "> " is quoted if
     // the line after it is too.
@@ -852,6 +847,44 @@ void take_blocks(Repair* repair, const unsigned char* bytes, std::size_t size) {
         std::size_t now = size - at < repair->choices.block ? size - at : repair->choices.block;
         take_bytes(repair, bytes + at, now);
     }
+}
+
+// Checks the look-ahead, as decided so far; returns whether it can be
+// mended so.
+bool look_ahead_checks(Repair* repair) {
+    pass_begin(repair, CHECK);
+    take_blocks(repair, repair->block, repair->held);
+    if (look_ahead_holds_text(repair)) pass_end(repair);
+    return !failed(repair);
+}
+
+// The "=" that quoted-printable would undo where a text shows every "=" as
+// an escape or a soft break. In an encoded text "=" is a character like
+// any other, followed by two hexadecimal digits one time in 16 and ending
+// a line one time in some 70, so that a text of many reads as
+// quoted-printable only by the rarest chance, but one of a few may.
+constexpr std::uint64_t CLEAR_EQUALS = 8;
+
+// Settles whether the text is quoted-printable where every "=" may be:
+// where the look-ahead reads as whole tokens only one way, that is the
+// way; where it reads both ways, as quoted-printable only where it holds
+// CLEAR_EQUALS "=" or more, and with fewer the text can't be mended with
+// certainty. Undone where it was not, or not undone where it was, the
+// escapes and soft breaks put the tokens out of step, which a check finds
+// unless they happen to even each other out.
+void settle_quoted_printable(Repair* repair) {
+    repair->quoted_printable = true;
+    bool reads_undone = look_ahead_checks(repair);
+    repair->quoted_printable = false;
+    bool reads_as_it_is = look_ahead_checks(repair);
+    bool clear = repair->equals_seen >= CLEAR_EQUALS;
+    repair->pass.fault = RepairFault::None;
+    if (reads_undone != reads_as_it_is)
+        repair->quoted_printable = reads_undone;
+    else if (reads_undone && !clear)
+        fault(repair, RepairFault::QuotedPrintableUnsure, repair->first_equals);
+    else
+        repair->quoted_printable = clear;
 }
 
 EncodingRequest read_request(EncodingStep step, unsigned char* bytes, std::size_t size, std::uint64_t offset) {
@@ -927,15 +960,13 @@ EncodingRequest repair_next(Repair* repair) {
                                     REPAIR_BLOCK, 0);
             case DECIDE:
                 decide(repair);
+                if (!failed(repair) && repair->quoted_printable_unsure) settle_quoted_printable(repair);
                 if (failed(repair)) {
                     finish(repair);
                     break;
                 }
                 // The look-ahead is checked before anything is written.
-                pass_begin(repair, CHECK);
-                take_blocks(repair, repair->block, repair->held);
-                if (look_ahead_holds_text(repair)) pass_end(repair);
-                if (failed(repair)) {
+                if (!look_ahead_checks(repair)) {
                     finish(repair);
                     break;
                 }

@@ -88,29 +88,31 @@ enum RepairMended {
 // Why a text can't be mended with certainty.
 enum class RepairFault {
     None,
-    Binary,         // a binary file's signature begins it: see binary_kind
-    NoName,         // no name line: the text is empty, or all mail header
-    LongName,       // the name line is longer than LONGEST_NAME_LINE
-    NameControl,    // the name line holds a control character
-    Strange,        // a character that no token holds where a token needs one
-    Lost,           // the data's tokens don't come out whole at its end
-    ProseBetween,   // lines that are not data, with data after them
-    BadEquals,      // quoted-printable, and an "=" it never writes
-    HalfCharacter,  // UTF-16 that ends inside a character
+    Binary,                 // a binary file's signature begins it: see binary_kind
+    NoName,                 // no name line: the text is empty, or all mail header
+    LongName,               // the name line is longer than LONGEST_NAME_LINE
+    NameControl,            // the name line holds a control character
+    Strange,                // a character that no token holds where a token needs one
+    Lost,                   // the data's tokens don't come out whole at its end
+    ProseBetween,           // lines that are not data, with data after them
+    BadEquals,              // quoted-printable, and an "=" it never writes
+    QuotedPrintableUnsure,  // every "=" may be quoted-printable's, and the text reads as data both ways
+    HalfCharacter,          // UTF-16 that ends inside a character
 };
 
 // The state of the pass over the text being made (see repair.cpp).
 struct RepairPass {
     // The counts and places. The lines are the input's, from the text's start.
-    std::uint64_t lfs, lone_crs;         // the look-ahead's LFs, and CRs no LF follows
-    std::uint64_t lines;                 // lines ended so far
-    std::uint64_t line_chars;            // data characters in the line being taken, soft breaks joining lines
-    std::uint64_t first_prose;           // the first line of prose below the data, or 0
-    std::uint64_t token_line;            // the line where the token held began
-    std::uint64_t first_cut;             // the first line that ended inside a token, or 0
-    std::uint64_t longest_whole;         // the longest of the data lines before it
-    std::uint64_t short_line;            // the first cut, where it is shorter than that, or 0
-    std::uint64_t soft_breaks, escapes;  // the look-ahead's lines that end in "=", and its "=3D"
+    std::uint64_t lfs, lone_crs;  // the look-ahead's LFs, and CRs no LF follows
+    std::uint64_t lines;          // lines ended so far
+    std::uint64_t line_chars;     // data characters in the line being taken, soft breaks joining lines
+    std::uint64_t first_prose;    // the first line of prose below the data, or 0
+    std::uint64_t token_line;     // the line where the token held began
+    std::uint64_t first_cut;      // the first line that ended inside a token, or 0
+    std::uint64_t longest_whole;  // the longest of the data lines before it
+    std::uint64_t short_line;     // the first cut, where it is shorter than that, or 0
+    std::uint64_t equals_seen;    // the look-ahead's "=", after the name line
+    std::uint64_t first_equals;   // ... the line of the first
     std::uint64_t fault_line;
     std::size_t line_size;    // characters in `line`
     std::size_t name_size;    // characters in `name`
@@ -167,7 +169,10 @@ struct Repair {
     bool cr_only;         // CR alone ends lines
     bool quoted;          // every line begins with "> ", as a reply quotes
     bool quoted_printable;
-    bool strip_name_blanks;  // blanks at the name line's end are damage too
+    bool quoted_printable_unsure;  // every "=" may be quoted-printable's: settled by trying
+    std::uint64_t equals_seen;     // the look-ahead's "=", after the name line
+    std::uint64_t first_equals;    // ... the line of the first
+    bool strip_name_blanks;        // blanks at the name line's end are damage too
     // Once the step is End:
     RepairFault fault;          // None: the text was handed over whole
     std::uint64_t fault_line;   // the first line that can't be mended, counting the input's lines from 1

@@ -165,6 +165,8 @@ const char* fault_reason(RepairFault fault) {
             return "lines that are not data, with data after them";
         case RepairFault::BadEquals:
             return "an '=' that quoted-printable never writes";
+        case RepairFault::QuotedPrintableUnsure:
+            return "it can't be told whether its '=' are quoted-printable's: the data reads whole either way";
         case RepairFault::HalfCharacter:
             return "the UTF-16 text ends inside a character";
         default:
