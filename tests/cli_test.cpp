@@ -123,7 +123,10 @@ const Row cli_rows[] = {
      .run = {.args = {"./--version", "x.bin"}, .files = {{"--version", ENCODED}}},
      .out = converting("./--VERSION", "X.BIN"),
      .left = {{"--version", ENCODED}, {"x.bin", DECODED}}},
-    {.name = "help_with_the_windows_word", .run = {.args = {"/?"}}, .out = HELP, .windows_only = true},
+    {.name = "help_with_the_windows_word",
+     .run = {.args = {"/?"}},
+     .out = HELP,
+     .windows_only = "/? asks for the help on Windows alone"},
     // Help that can't be written is a failure.
     {.name = "help_into_a_full_disk",
      .run = {.args = {"--help"}, .out_to = "/dev/full"},
@@ -462,13 +465,13 @@ const Row cli_rows[] = {
      .run = {.args = {"in.txt"}, .files = {{"in.txt", "C:x.bin\r\nB6TQ\r\n"}}},
      .out = converting("IN.TXT", "X.BIN"),
      .left = {{"in.txt", "C:x.bin\r\nB6TQ\r\n"}, {"x.bin", DECODED}},
-     .windows_only = true},
+     .windows_only = "only Windows has drive prefixes"},
     {.name = "name_line_device",
      .run = {.args = {"in.txt"}, .files = {{"in.txt", "nul\r\nB6TQ\r\n"}}},
      .err = unable_to_open("NUL"),
      .status = 1,
      .left = {{"in.txt", "nul\r\nB6TQ\r\n"}},
-     .windows_only = true},
+     .windows_only = "only Windows takes a name such as NUL for a device"},
 
     // Windows takes any name from the command line, even one outside every
     // code page, and shows it in the console's code page (437 under Wine):
@@ -479,12 +482,12 @@ const Row cli_rows[] = {
              .files = {{"\xe6\x97\xa5\xe6\x9c\xac.txt", ENCODED}}},
      .out = converting("??.TXT", "A\xa4O.BIN"),
      .left = {{"\xe6\x97\xa5\xe6\x9c\xac.txt", ENCODED}, {"a\xc3\xb1o.bin", DECODED}},
-     .windows_only = true},
+     .windows_only = "only Windows shows names in the console's code page"},
     {.name = "name_line_in_the_oem_code_page",
      .run = {.args = {"in.txt"}, .files = {{"in.txt", "caf\x82.bin\r\nB6TQ\r\n"}}},
      .out = converting("IN.TXT", "CAF\x82.BIN"),
      .left = {{"in.txt", "caf\x82.bin\r\nB6TQ\r\n"}, {"caf\xc3\xa9.bin", DECODED}},
-     .windows_only = true},
+     .windows_only = "only Windows reads a name line in the OEM code page"},
 
     // A failed write is reported.
     {.name = "output_full",

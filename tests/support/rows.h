@@ -24,9 +24,9 @@ struct Row {
     // Standard output is compared as this function shows it, such as
     // encoded text as the bytes it stands for, rather than byte for byte.
     std::string (*out_seen_as)(const std::string&) = nullptr;
-    const char* posix_only = nullptr;  // why the row can't exist for a Windows build
-    bool windows_only = false;         // a rule of the Windows build alone
-    const char* root_only = nullptr;   // why the row needs root, and is skipped for anyone else
+    const char* posix_only = nullptr;    // why the row can't exist for a Windows build
+    const char* windows_only = nullptr;  // why the row is a rule of the Windows build alone
+    const char* root_only = nullptr;     // why the row needs root, and is skipped for anyone else
 };
 
 // Names the row in test output instead of dumping its bytes.
@@ -40,7 +40,7 @@ inline std::string row_name(const testing::TestParamInfo<Row>& info) { return in
 // what the run ended with with what the row expects.
 inline void check_row(const Row& row, const std::string& program = "") {
     if (testing_windows_build() && row.posix_only) GTEST_SKIP() << row.posix_only;
-    if (!testing_windows_build() && row.windows_only) GTEST_SKIP() << "a rule of the Windows build";
+    if (!testing_windows_build() && row.windows_only) GTEST_SKIP() << row.windows_only;
     if (row.root_only && geteuid() != 0) GTEST_SKIP() << row.root_only;
     Run run = row.run;
     if (!program.empty()) {
