@@ -29,7 +29,9 @@ const std::string HELP =
     "  quelp --version               shows the version\n"
     "\n"
     "A - is standard input as input-file, and standard output as output-file.\n"
-    "Any other word is a file name: a file named --help is decoded as ./--help.\n"
+    "Any other word is a file name: a file named --help is decoded as " +
+    std::string(testing_windows_build() ? ".\\" : "./") +
+    "--help.\n"
     "The manual: man quelp (on Windows, README.txt beside quelp.exe).\n";
 const std::string TERMINATED = "\nProgram terminated : output file unchanged\n";
 
@@ -119,6 +121,11 @@ const Row cli_rows[] = {
      .run = {.args = {"./--help"}, .files = {{"--help", ENCODED}}},
      .out = converting("./--HELP", "OUT.BIN"),
      .left = {{"--help", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "file_named_help_decodes_as_dot_backslash",
+     .run = {.args = {".\\--help"}, .files = {{"--help", ENCODED}}},
+     .out = converting(".\\--HELP", "OUT.BIN"),
+     .left = {{"--help", ENCODED}, {"out.bin", DECODED}},
+     .windows_only = "only Windows ends a folder's part at a backslash"},
     {.name = "file_named_version_decodes_as_dot_slash",
      .run = {.args = {"./--version", "x.bin"}, .files = {{"--version", ENCODED}}},
      .out = converting("./--VERSION", "X.BIN"),

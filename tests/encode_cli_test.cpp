@@ -77,6 +77,11 @@ struct Shape {
 const Shape shapes[] = {{4, false}, {5, false}, {60, false}, {76, false}, {97, false}, {98, false},
                         {4, true},  {5, true},  {60, true},  {76, true},  {97, true},  {98, true}};
 
+void PrintTo(const Payload& payload, std::ostream* os) { *os << payload.name; }
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << "width " << shape.width << (shape.lf ? ", LF" : ", CR LF");
+}
+
 class EncodeRoundTrip : public testing::TestWithParam<std::tuple<Payload, Shape>> {};
 
 // Encodes the payload as a file, then decodes the text with the built quelp
