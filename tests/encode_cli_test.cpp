@@ -213,6 +213,10 @@ const std::string ENCODED_CRLF = "B6TQ\r\n";
 const std::string NOT_EXACT = "ABCD";
 
 const std::string NAME_98(98, 'n');
+// Names as messages show them: the longest shown whole, and one shortened
+// whose end begins with a combining mark (U+0301).
+const std::string NAME_1024 = std::string(1000, 'n') + std::string(24, 'e');
+const std::string COMBINING_AT_THE_END_SHOWN = std::string(600, 'a') + "\xcc\x81" + std::string(498, 'b');
 const std::string NAME_99(99, 'n');
 
 // "hello" as quelp-encode writes it, with the zero byte it gains.
@@ -318,6 +322,11 @@ const Row encode_rows[] = {
     {.name = "lf_with_value",
      .run = {.args = {"--lf=yes", "in.bin"}},
      .err = "quelp-encode: option '--lf' doesn't allow an argument\n" + TRY,
+     .status = 1},
+    // A long option is named by a prefix of one character at least.
+    {.name = "long_option_without_a_name",
+     .run = {.args = {"--=x", "in.bin"}},
+     .err = "quelp-encode: unrecognized option '--'\n" + TRY,
      .status = 1},
     {.name = "two_files",
      .run = {.args = {"a.bin", "b.bin"}},
@@ -541,6 +550,16 @@ const Row encode_rows[] = {
      .out = text_as_a_file("farzero", FAR_ZERO.substr(3)),
      .left = {{"farzero", FAR_ZERO}},
      .out_is_bytes = true},
+    // Standard input is left where a stream's reads would have left it, at
+    // its end, for whoever reads it next: here a shell's cat, after a file
+    // part read already.
+    {.name = "file_as_standard_input_part_read_left_at_its_end",
+     .run = {.args = {"-c", "$0 \"$1\" -n x.bin -o o.txt && cat", program_runner(), encoder_path()},
+             .files = {{"f", "xyz" + DATA}},
+             .in_from = "f",
+             .in_skip = 3,
+             .program = "sh"},
+     .left = {{"f", "xyz" + DATA}, {"o.txt", "x.bin\r\n" + ENCODED_CRLF}}},
     {.name = "file_as_standard_input_not_exact",
      .run = {.args = {"--exact", "-o", "out.txt", "-n", "x.bin"},
              .files = {{"in.bin", NOT_EXACT}},
@@ -615,6 +634,10 @@ const Row encode_rows[] = {
      .status = 1,
      .left = {{"big.bin", FF_3000}, {"fs.txt", FF_3000_TEXT.substr(0, 1024)}},
      .posix_only = "Windows has no file-size limit"},
+    {.name = "output_a_link_to_a_missing_file",
+     .run = {.args = {"-o", "alias.txt", "in.bin"}, .files = {{"in.bin", DATA}, {"alias.txt", "<link:real.txt>"}}},
+     .left = {{"in.bin", DATA}, {"alias.txt", "<link:real.txt>"}, {"real.txt", "in.bin\r\n" + ENCODED_CRLF}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
     {.name = "output_written",
      .run = {.args = {"in.bin", "-oout.txt"}, .files = {{"in.bin", DATA}}},
      .left = {{"in.bin", DATA}, {"out.txt", "in.bin\r\n" + ENCODED_CRLF}}},
@@ -654,6 +677,22 @@ const Row encode_rows[] = {
             ": the name is longer than 98 bytes\n",
      .status = 1,
      .posix_only = "Windows shows a name in the console's code page (EncodeNameLines has a shortened name there)"},
+    {.name = "name_of_1024_bytes_shown_whole",
+     .run = {.args = {NAME_1024}},
+     .err = "quelp-encode: " + NAME_1024 + ": cannot open for reading\n",
+     .status = 1},
+    // A combining mark begins only the whole name: where it begins the end
+    // shown after "...", it shows as it is.
+    {.name = "name_too_long_to_show_whole_its_end_shown_from_a_combining_mark",
+     .run = {.args = {COMBINING_AT_THE_END_SHOWN}},
+     .err = "quelp-encode: " + std::string(500, 'a') + "..." + COMBINING_AT_THE_END_SHOWN.substr(600) +
+            ": cannot open for reading\n",
+     .status = 1,
+     .posix_only = "Windows shows a name in the console's code page, which has no combining marks"},
+    {.name = "delete_in_a_name",
+     .run = {.args = {"missing\x7f.bin"}},
+     .err = "quelp-encode: missing?.bin: cannot open for reading\n",
+     .status = 1},
     {.name = "unknown_option_too_long_to_show_whole",
      .run = {.args = {"--" + std::string(9000, 'x') + "=1"}},
      .err =
@@ -900,6 +939,13 @@ const Row encode_rows[] = {
      .err = "quelp-encode: standard output: write error\n",
      .status = 1,
      .posix_only = "Wine itself fails to start with a closed standard stream"},
+    // A device open as both standard input and standard output is two
+    // streams, not one file: the null device reads as empty and keeps
+    // nothing.
+    {.name = "null_device_as_standard_input_and_output",
+     .run = {.args = {"-n", "x.bin"}, .files = {{"null", "<link:/dev/null>"}}, .in_from = "null", .out_to = "null"},
+     .left = {{"null", "<link:/dev/null>"}},
+     .posix_only = "Windows has no /dev/null"},
     {.name = "standard_input_closed",
      .run = {.args = {"-n", "X.BIN", "-o", "out.txt"}, .in = Stream::Closed},
      .err = "quelp-encode: standard input: read error\n",
@@ -912,6 +958,7 @@ const Row encode_rows[] = {
     // they are dropped.
     {.name = "help", .run = {.args = {"--help"}}, .out = HELP},
     {.name = "version_abbreviated", .run = {.args = {"--vers"}}, .out = VERSION},
+    {.name = "version_before_help", .run = {.args = {"--version", "--help"}}, .out = VERSION},
     {.name = "help_appended_to_the_input",
      .run = {.args = {"--help", "in.bin"}, .files = {{"in.bin", KEPT}}, .out_to = "in.bin", .out_appends = true},
      .err = HELP,
@@ -931,6 +978,24 @@ const Row encode_rows[] = {
              .out_appends = true},
      .err = HELP,
      .left = {{"in.bin", KEPT}}},
+    {.name = "help_appended_to_the_input_named_by_a_link",
+     .run = {.args = {"--help", "alias.bin"},
+             .files = {{"in.bin", KEPT}, {"alias.bin", "<link:in.bin>"}},
+             .out_to = "in.bin",
+             .out_appends = true},
+     .err = HELP,
+     .left = {{"in.bin", KEPT}, {"alias.bin", "<link:in.bin>"}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
+    // Help that could not be written is a failure, wherever it went.
+    {.name = "help_to_a_full_standard_error",
+     .run = {.args = {"--help", "in.bin"},
+             .files = {{"in.bin", KEPT}, {"full", "<link:/dev/full>"}},
+             .out_to = "in.bin",
+             .out_appends = true,
+             .err_to = "full"},
+     .status = 1,
+     .left = {{"in.bin", KEPT}, {"full", "<link:/dev/full>"}},
+     .posix_only = "Windows has no /dev/full"},
     {.name = "help_with_both_streams_the_input",
      .run = {.args = {"--help", "in.bin"},
              .files = {{"in.bin", KEPT}},
@@ -970,7 +1035,9 @@ const Row encode_rows[] = {
 
 class EncodeTable : public testing::TestWithParam<Row> {};
 
-TEST_P(EncodeTable, Runs) { check_row(GetParam(), encoder_path()); }
+// A row that names a program of its own (a shell that runs quelp-encode
+// and what comes after it) runs that; any other runs quelp-encode.
+TEST_P(EncodeTable, Runs) { check_row(GetParam(), GetParam().run.program.empty() ? encoder_path() : ""); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeTable, testing::ValuesIn(encode_rows), row_name);
 
