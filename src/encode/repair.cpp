@@ -284,41 +284,45 @@ void end_data_line(Repair* repair, std::uint64_t line) {
 // a line (`ends_line`), a last "=" is a soft break.
 void take_quoted_printable(Repair* repair, const char* chars, std::size_t size, bool ends_line, std::uint64_t line) {
     RepairPass* pass = &repair->pass;
+    // The characters undone, gathered to be taken at once.
+    char undone[REPAIR_LINE_ROOM];
+    std::size_t made = 0;
     std::size_t at = 0;
-    for (;;) {
-        if (pass->equals_held > 0) {
-            while (pass->equals_held < 3 && at < size) {
-                char c = chars[at++];
-                if (pass->equals_held == 1)
-                    pass->equals[0] = c;
-                else
-                    pass->equals[1] = c;
-                ++pass->equals_held;
-            }
-            if (pass->equals_held < 3) {
-                if (!ends_line) return;
-                if (pass->equals_held == 2) return fault(repair, RepairFault::BadEquals, line);
-                pass->equals_held = 0;
-                pass->soft_break = true;
-                pass->mended[MENDED_QUOTED_PRINTABLE] = true;
-                return;
-            }
-            int high = hex_value(pass->equals[0]), low = hex_value(pass->equals[1]);
-            pass->equals_held = 0;
-            if (high < 0 || low < 0) return fault(repair, RepairFault::BadEquals, line);
-            char c = static_cast<char>(high * 16 + low);
-            pass->mended[MENDED_QUOTED_PRINTABLE] = true;
-            take_data(repair, &c, 1, line);
-            if (failed(repair)) return;
+    while (at < size || pass->equals_held > 0) {
+        if (made == sizeof undone) {
+            take_data(repair, undone, made, line);
+            made = 0;
         }
-        if (at >= size) return;
-        const void* equals = std::memchr(chars + at, '=', size - at);
-        std::size_t end = equals ? static_cast<std::size_t>(static_cast<const char*>(equals) - chars) : size;
-        take_data(repair, chars + at, end - at, line);
-        if (!equals || failed(repair)) return;
-        at = end + 1;
-        pass->equals_held = 1;
+        if (pass->equals_held == 0) {
+            const void* equals = std::memchr(chars + at, '=', size - at);
+            std::size_t end = equals ? static_cast<std::size_t>(static_cast<const char*>(equals) - chars) : size;
+            std::size_t now = end - at < sizeof undone - made ? end - at : sizeof undone - made;
+            std::memcpy(undone + made, chars + at, now);
+            made += now;
+            at += now;
+            if (at == end && equals) {
+                ++at;
+                pass->equals_held = 1;
+            }
+            continue;
+        }
+        while (pass->equals_held < 3 && at < size) pass->equals[pass->equals_held++ - 1] = chars[at++];
+        if (pass->equals_held < 3) {
+            if (!ends_line) break;
+            if (pass->equals_held == 2) return fault(repair, RepairFault::BadEquals, line);
+            // An "=" at the line's end joins the next line to it.
+            pass->equals_held = 0;
+            pass->soft_break = true;
+            pass->mended[MENDED_QUOTED_PRINTABLE] = true;
+            break;
+        }
+        int high = hex_value(pass->equals[0]), low = hex_value(pass->equals[1]);
+        pass->equals_held = 0;
+        if (high < 0 || low < 0) return fault(repair, RepairFault::BadEquals, line);
+        undone[made++] = static_cast<char>(high * 16 + low);
+        pass->mended[MENDED_QUOTED_PRINTABLE] = true;
     }
+    take_data(repair, undone, made, line);
 }
 
 // The name line.
