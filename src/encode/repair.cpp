@@ -3,8 +3,8 @@
 // A pass takes the text's bytes in blocks and sends them through the
 // undoing of each damage in the order they were done, the outermost first:
 // bytes become characters (UTF-16 read, a byte order mark dropped, the
-// text ended at a 0x1A), characters become lines (CR dropped as DOS drops
-// it, or taken as the line end where CR alone ends lines), and the line
+// text ended at a 0x1A), characters become lines (ended by LF, CR LF, or
+// CR alone), and the line
 // rules find the mail header, the name line and the data lines, undo the
 // quoting, the quoted-printable and the blanks at line ends, and hand the
 // data lines' characters to the tokens, which are checked and laid out

@@ -185,7 +185,8 @@ struct Repair {
     char text[REPAIR_TEXT_ROOM];
 };
 
-// Starts the repair of a file of `size` bytes, read at offsets.
+// Starts the repair of a file of `size` bytes, read at offsets: twice, to
+// its end as it is when read, should it change meanwhile.
 void repair_start_file(Repair* repair, const RepairChoices* choices, std::uint64_t size);
 
 // Starts the repair of a stream, read from its start to its end once.
