@@ -149,6 +149,19 @@ const Row repair_rows[] = {
      .err = "quelp-encode: in.txt: is the input file\n",
      .status = 1,
      .left = {{"in.txt", GOOD}}},
+    // Names that only look like what the repair undoes: a first line that
+    // reads as a mailbox's, whose next line is no header's; letters that
+    // begin a DOS program, where only the 0x1A of a DOS text follows.
+    {.name = "name_like_a_mailbox_separator",
+     .run = {.args = {"--repair", "in.txt"}, .files = {{"in.txt", "From me.txt\r\nB6TQ\r\n"}}},
+     .out = "From me.txt\r\nB6TQ\r\n",
+     .left = {{"in.txt", "From me.txt\r\nB6TQ\r\n"}},
+     .out_is_bytes = true},
+    {.name = "name_like_a_dos_program",
+     .run = {.args = {"--repair", "in.txt"}, .files = {{"in.txt", "MZ.EXE\r\nB6TQ\r\n\x1a"}}},
+     .out = "MZ.EXE\r\nB6TQ\r\n",
+     .left = {{"in.txt", "MZ.EXE\r\nB6TQ\r\n\x1a"}},
+     .out_is_bytes = true},
     // What is not an encoded text at all.
     {.name = "empty",
      .run = {.args = {"--repair", "in.txt"}, .files = {{"in.txt", ""}}},

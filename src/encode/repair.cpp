@@ -508,10 +508,35 @@ void take_body_piece(Repair* repair, const char* text, std::size_t size, bool fi
     if (!pass->soft_break) end_data_line(repair, line);
 }
 
+bool is_field_name_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Whether a line has the shape of a mail header's field, any field: a name
+// of letters, digits and "-", then ":" and a blank or the line's end. A
+// data line holds no blank within it.
+bool has_field_shape(const char* text, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size && is_field_name_char(text[at])) ++at;
+    return at > 0 && at < size && text[at] == ':' && (at + 1 == size || is_blank(text[at + 1]));
+}
+
+// Whether the text begins with a mail header: decided by the survey, which
+// takes the first line for a header's where it is one (is_mail_header, which
+// knows the fields a mail begins with) and the line after it is a field
+// too, a field folded on, or the empty line that ends the header.
+bool starts_mail_header(const Repair* repair, const char* text, std::size_t size) {
+    if (repair->pass_kind != SURVEY) return repair->mail_header;
+    return !repair->header_refuted && is_mail_header(text, size);
+}
+
 void take_header_piece(Repair* repair, const char* text, std::size_t size, bool first, bool last) {
     RepairPass* pass = &repair->pass;
     if (!first) return;
-    if (last && all_blanks(text, size)) {
+    bool ends_header = last && all_blanks(text, size);
+    if (repair->pass_kind == SURVEY && ++pass->header_lines == 1)
+        pass->header_confirmed = ends_header || has_field_shape(text, size) || (size > 0 && is_blank(text[0]));
+    if (ends_header) {
         pass->state = AFTER_HEADER;
         return;
     }
@@ -525,7 +550,7 @@ void take_piece(Repair* repair, const char* text, std::size_t size, bool first, 
     std::uint64_t line = pass->lines + 1;
     switch (pass->state) {
         case BEFORE_TEXT:
-            if (first && is_mail_header(text, size)) {
+            if (first && starts_mail_header(repair, text, size)) {
                 pass->state = IN_HEADER;
                 pass->mended[MENDED_MAIL_HEADER] = true;
                 return;
@@ -789,11 +814,22 @@ void pass_end(Repair* repair) {
 // ends the text there.
 bool look_ahead_holds_text(const Repair* repair) { return repair->look_ended || repair->pass.ended; }
 
+void survey_look_ahead(Repair* repair) {
+    pass_begin(repair, SURVEY);
+    take_bytes(repair, repair->block, repair->held);
+    if (look_ahead_holds_text(repair)) pass_end(repair);
+}
+
 // Decides from the look-ahead what to undo.
 void decide(Repair* repair) {
     const unsigned char* bytes = repair->block;
     std::size_t size = repair->held;
-    repair->binary_kind = binary_signature(bytes, size);
+    // The first line, as the decoder's judgement looks at it: a 0x1A that
+    // ends a DOS text is a control byte, which makes letters a signature.
+    const void* lf = std::memchr(bytes, '\n', size < PIECE_CHARS ? size : PIECE_CHARS);
+    std::size_t first_line = lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes) + 1
+                                : (size < PIECE_CHARS ? size : PIECE_CHARS);
+    repair->binary_kind = binary_signature(bytes, first_line);
     if (repair->binary_kind) {
         repair->pass.fault = RepairFault::Binary;
         repair->pass.fault_line = 1;
@@ -826,10 +862,19 @@ void decide(Repair* repair) {
     if (look_ahead_holds_text(repair)) pass_end(repair);
     repair->cr_only = repair->pass.lfs == 0 && repair->pass.lone_crs > 0;
 
-    pass_begin(repair, SURVEY);
-    take_bytes(repair, bytes, size);
-    if (look_ahead_holds_text(repair)) pass_end(repair);
+    repair->mail_header = false;
+    repair->header_refuted = false;
+    survey_look_ahead(repair);
+    // A first line that reads as a mail header's, which the line after it
+    // does not bear out, is the name line ("From me.txt").
     const RepairPass* survey = &repair->pass;
+    bool header_seen = survey->mended[MENDED_MAIL_HEADER];
+    if (header_seen && !survey->header_confirmed && (survey->header_lines > 0 || look_ahead_holds_text(repair))) {
+        repair->header_refuted = true;
+        survey_look_ahead(repair);
+        header_seen = false;
+    }
+    repair->mail_header = header_seen;
     // Quoted-printable as the header says, and never where an "=" is one it
     // never writes; otherwise, where every "=" may be its, it is settled by
     // trying (settle_quoted_printable).

@@ -114,10 +114,11 @@ struct RepairPass {
     std::uint64_t equals_seen;    // the look-ahead's "=", after the name line
     std::uint64_t first_equals;   // ... the line of the first
     std::uint64_t fault_line;
-    std::size_t line_size;    // characters in `line`
-    std::size_t name_size;    // characters in `name`
-    std::size_t token_held;   // characters in `token`
-    std::size_t equals_held;  // quoted-printable: characters of an escape begun in the piece before
+    std::size_t line_size;     // characters in `line`
+    std::size_t name_size;     // characters in `name`
+    std::size_t token_held;    // characters in `token`
+    std::size_t equals_held;   // quoted-printable: characters of an escape begun in the piece before
+    std::size_t header_lines;  // the survey: a mail header's lines after its first
     // The buffers.
     char line[REPAIR_LINE_ROOM];           // the line being gathered
     char name[3 * LONGEST_NAME_LINE + 8];  // the name line, as the text has it
@@ -140,9 +141,10 @@ struct RepairPass {
     bool after_name;    // the survey: a line after the name line was seen
     bool next_quoted;   // ... and it begins with ">"
     // What the look-ahead shows.
-    bool header_says_qp;  // the mail header says the body is quoted-printable
-    bool equals_astray;   // an "=" that quoted-printable never writes
-    bool blanks_seen;     // blanks at the ends of the data lines
+    bool header_says_qp;    // the mail header says the body is quoted-printable
+    bool header_confirmed;  // the line after a mail header's first is one too, or ends it
+    bool equals_astray;     // an "=" that quoted-printable never writes
+    bool blanks_seen;       // blanks at the ends of the data lines
     // What was found.
     bool mended[MENDED_KINDS];
 };
@@ -167,6 +169,8 @@ struct Repair {
     int utf16;            // 0, or the byte order: 1 little-endian, 2 big-endian
     std::size_t skipped;  // the bytes of a byte order mark at the start
     bool cr_only;         // CR alone ends lines
+    bool mail_header;     // the text begins with a mail header
+    bool header_refuted;  // the first line reads as a mail header's, and the line after it says otherwise
     bool quoted;          // every line begins with "> ", as a reply quotes
     bool quoted_printable;
     bool quoted_printable_unsure;  // every "=" may be quoted-printable's: settled by trying
