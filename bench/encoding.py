@@ -11,7 +11,9 @@ medians of the per-round ratios. It compares the encoded size with that of
 an encoder that puts only whole threes of zero bytes into runs, at the same
 width (76), and checks that quelp decodes the text back to the payload byte
 for byte. Peak memory is also measured at 1 MiB and 1 GiB, writing to
-/dev/null.
+/dev/null. quelp-encode --repair is timed on the text quelp-encode wrote and
+on the same text re-wrapped at 72 characters, against the encoding of the
+payload, and its text checked to be the one quelp-encode wrote.
 """
 
 import os
@@ -124,6 +126,42 @@ def decodes_back(folder, payload):
                 return False, padding
 
 
+def rewrapped(text, copy, width):
+    """The data lines of `text` joined and cut every `width` characters, as fold -w does."""
+    with open(text, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    data = b"".join(lines[1:])
+    with open(copy, "wb") as out:
+        out.write(lines[0] + b"\n")
+        for at in range(0, len(data), width):
+            out.write(data[at:at + width] + b"\n")
+
+
+def repair_speed(folder, payload, text, rounds, report):
+    """Times the repair of a well-formed and a re-wrapped text against the
+    encoding they came from; tells whether each gives the text back."""
+    wrapped = os.path.join(folder, "wrapped.txt")
+    rewrapped(text, wrapped, 72)
+    encoder = os.path.join(BUILD, "quelp-encode")
+    commands = {"quelp-encode": [encoder, payload], "--repair, well-formed": [encoder, "--repair", text],
+                "--repair, re-wrapped at 72": [encoder, "--repair", wrapped]}
+    output_for = lambda name: os.path.join(folder, "repair." + str(list(commands).index(name)))
+    samples = run_rounds(commands, rounds, output_for)
+    with open(text, "rb") as f:
+        wanted = f.read()
+    report.append("| program | median wall (s) | median CPU (s) | peak RSS (KiB) | wall / quelp-encode's | "
+                  "gives quelp-encode's text back |")
+    report.append("|---|---|---|---|---|---|")
+    for name in commands:
+        walls, cpus, rss = zip(*samples[name])
+        ratio = f"{median_ratio(samples, name, 'quelp-encode', 0):.3f}" if name != "quelp-encode" else ""
+        with open(output_for(name), "rb") as f:
+            same = "" if name == "quelp-encode" else ("yes" if f.read() == wanted else "**NO**")
+        report.append(f"| {name} | {statistics.median(walls):.3f} | {statistics.median(cpus):.3f} | {max(rss)} | "
+                      f"{ratio} | {same} |")
+    report.append("")
+
+
 def time_and_size(size_mib, zero_free, rounds, report):
     kind = "zero-free" if zero_free else "program-like"
     with tempfile.TemporaryDirectory(dir=BENCH_BUILD) as folder:
@@ -138,6 +176,8 @@ def time_and_size(size_mib, zero_free, rounds, report):
             sh(os.path.join(BENCH_BUILD, "threes_encoder"), str(WIDTH), stdin=source, stdout=out)
         threes_size = os.path.getsize(threes) + len("payload.bin\r\n")
         exact, padding = decodes_back(folder, payload)
+        repair_report = []
+        repair_speed(folder, payload, output_for("quelp-encode"), rounds, repair_report)
     report.append(f"### {size_mib} MiB {kind} payload, {rounds} rounds\n")
     report.append("| program | median wall (s) | median CPU (s) | peak RSS (KiB) | encoded size (bytes) |")
     report.append("|---|---|---|---|---|")
@@ -156,6 +196,7 @@ def time_and_size(size_mib, zero_free, rounds, report):
     gained = f" and the {padding} zero bytes announced" if padding else ""
     report.append(f"| quelp decodes it to the payload{gained}, byte for byte | {'yes' if exact else '**NO**'} |")
     report.append("")
+    report.extend(repair_report)
     return exact
 
 

@@ -122,7 +122,7 @@ TEST(Repair, StreamFindsAFaultPastItsLookAheadAfterWriting) {
     std::size_t late = lines.size() - 3;
     ASSERT_GT(damage::joined(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(late)))
                   .size(),
-              REPAIR_BLOCK);
+              REPAIR_LOOK_AHEAD);
     std::string damaged =
         repair_cases::with_data_line(repair_cases::original(), late - 1, [](std::string* line) { (*line)[5] = ' '; });
     std::string good = encoding::repair_in_memory(repair_cases::original(), lf_choices(), true).text;

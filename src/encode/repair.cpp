@@ -724,8 +724,9 @@ std::size_t put_utf8(char* out, unsigned code) {
 }
 
 // UTF-16 becomes UTF-8 (a surrogate without its other half as the three
-// bytes it would have alone, as WTF-8 has it), up to a 0x1A.
-void take_utf16(Repair* repair, const unsigned char* bytes, std::size_t size) {
+// bytes it would have alone, as WTF-8 has it), up to a 0x1A, a part at a
+// time.
+void take_utf16_part(Repair* repair, const unsigned char* bytes, std::size_t size) {
     RepairPass* pass = &repair->pass;
     char* out = repair->chars;
     std::size_t made = 0;
@@ -766,6 +767,11 @@ void take_utf16(Repair* repair, const unsigned char* bytes, std::size_t size) {
         made += put_utf8(out + made, unit);
     }
     take_chars(repair, out, made);
+}
+
+void take_utf16(Repair* repair, const unsigned char* bytes, std::size_t size) {
+    for (std::size_t at = 0; at < size && !repair->pass.ended && !failed(repair); at += REPAIR_UTF16_PART)
+        take_utf16_part(repair, bytes + at, size - at < REPAIR_UTF16_PART ? size - at : REPAIR_UTF16_PART);
 }
 
 void take_bytes(Repair* repair, const unsigned char* bytes, std::size_t size) {
@@ -1006,7 +1012,7 @@ EncodingRequest repair_next(Repair* repair) {
             case LOOK_READ:
                 repair->stage = LOOK_GOT;
                 return read_request(repair->from_file ? EncodingStep::ReadAt : EncodingStep::Read, repair->block,
-                                    REPAIR_BLOCK, 0);
+                                    REPAIR_LOOK_AHEAD, 0);
             case DECIDE:
                 decide(repair);
                 if (!failed(repair) && repair->quoted_printable_unsure) settle_quoted_printable(repair);
@@ -1073,7 +1079,7 @@ void repair_got(Repair* repair, std::size_t count) {
     switch (repair->stage) {
         case LOOK_GOT:
             repair->held = count;
-            repair->look_ended = count < REPAIR_BLOCK;
+            repair->look_ended = count < REPAIR_LOOK_AHEAD;
             repair->stage = DECIDE;
             break;
         case FILE_GOT:

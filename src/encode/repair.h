@@ -17,13 +17,13 @@
 // over.
 //
 // What damage there is to undo is decided once, from the text's first
-// REPAIR_BLOCK bytes, never guessed line by line: "=3D" and "=" are
+// REPAIR_LOOK_AHEAD bytes, never guessed line by line: "=3D" and "=" are
 // characters of tokens, so quoted-printable is undone only where those
 // bytes show it as a whole. The text is then read from its start again:
 //   - A file whose size is known is read through once to check that it can
 //     be mended, and then again to write its text, so that a text that
 //     can't be mended leaves nothing written.
-//   - A stream is checked as far as its first REPAIR_BLOCK bytes, and then
+//   - A stream is checked as far as its first REPAIR_LOOK_AHEAD bytes, and then
 //     written as it comes: a fault further on is found after text was
 //     handed over (see Repair's lines_given).
 #pragma once
@@ -34,8 +34,11 @@
 #include "decode/sizes.h"
 #include "encode/encoding.h"
 
-// The look-ahead that the damage is decided from, and the bytes read at once.
-constexpr std::size_t REPAIR_BLOCK = std::size_t{64} * 1024;
+// The look-ahead that the damage is decided from.
+constexpr std::size_t REPAIR_LOOK_AHEAD = std::size_t{64} * 1024;
+// The bytes read at once after it, as the encoding reads them.
+constexpr std::size_t REPAIR_BLOCK = READ_BLOCK;
+static_assert(REPAIR_LOOK_AHEAD <= REPAIR_BLOCK, "the look-ahead is read into the block");
 // The smallest block the tests may ask for.
 constexpr std::size_t SMALLEST_REPAIR_BLOCK = 4;
 
@@ -53,8 +56,10 @@ constexpr std::size_t LONGEST_NAME_LINE = PIECE_CHARS;
 // is two more; then the name line and its line end, and the characters of
 // a token carried from the block before.
 constexpr std::size_t REPAIR_TEXT_ROOM = 2 * REPAIR_BLOCK + LONGEST_NAME_LINE + 64;
-// A block of UTF-16 as UTF-8: each two bytes make at most three.
-constexpr std::size_t REPAIR_CHARS_ROOM = REPAIR_BLOCK / 2 * 3 + 8;
+// UTF-16 is read as UTF-8 this many bytes at a time, each two of which
+// make at most three, and a character carried from the bytes before.
+constexpr std::size_t REPAIR_UTF16_PART = std::size_t{16} * 1024;
+constexpr std::size_t REPAIR_CHARS_ROOM = REPAIR_UTF16_PART / 2 * 3 + 8;
 
 struct RepairChoices {
     unsigned width = 76;  // the longest data line, SHORTEST_WIDTH to LONGEST_WIDTH
@@ -63,7 +68,7 @@ struct RepairChoices {
     // at most LONGEST_NAME_LINE of them, without a line end), or null.
     const char* name_line = nullptr;
     // Smaller blocks than the program's, at least SMALLEST_REPAIR_BLOCK, put
-    // the seams between reads anywhere (the look-ahead is REPAIR_BLOCK
+    // the seams between reads anywhere (the look-ahead is REPAIR_LOOK_AHEAD
     // bytes all the same, taken in such blocks); the tests use them.
     std::size_t block = REPAIR_BLOCK;
 };
