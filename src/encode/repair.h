@@ -185,7 +185,7 @@ struct Repair {
     // Once the step is End:
     RepairFault fault;          // None: the text was handed over whole
     std::uint64_t fault_line;   // the first line that can't be mended, counting the input's lines from 1
-    const char* binary_kind;    // Binary: what kind of file it is
+    const char* binary_kind;    // Binary: what kind of file it is, with its article ("a gzip file")
     bool mended[MENDED_KINDS];  // what was mended, where the text was handed over whole
     std::uint64_t lines_given;  // the input's lines whose text was handed over, before a fault
     std::uint64_t position;     // bytes read through in the last pass

@@ -203,9 +203,8 @@ void tell_unmendable(const Files* files, const Repair* repair, bool to_file) {
     message_add(&message, ": ");
     add_what_is_left(&message, files, to_file, repair->lines_given, " lines");
     if (repair->fault == RepairFault::Binary) {
-        message_add(&message, "not an encoded text but a ");
+        message_add(&message, "not an encoded text but ");
         message_add(&message, repair->binary_kind);
-        message_add(&message, " file");
     } else if (repair->fault == RepairFault::NoName) {
         message_add(&message, "no encoded text: it has no name line");
     } else {
