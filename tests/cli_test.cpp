@@ -1,7 +1,13 @@
 // The program end to end: arguments, files, the overwrite dialogue, every
 // message and exit status, and the files each run leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -83,6 +89,10 @@ const std::string DECODED_LF = "A\nB";
 
 const std::string WRITE_ERROR = "Error : Unable to write standard output\n";
 const char* const AS_ROOT = "only root writes a file whose owner has no write bit";
+
+const char* const NO_SHIM_UNDER_WINE =
+    "the shim that makes a file appear is preloaded into Linux programs: the Wine server makes a Windows program's "
+    "files";
 
 const std::string LONG_NAME(150, 'q');
 const std::string NAME_99(99, 'n');
@@ -268,6 +278,32 @@ const Row cli_rows[] = {
      .out = warning("OUT.BIN") + QUESTION + "a" + QUESTION + "b" + QUESTION + TERMINATED,
      .status = 1,
      .left = {{"in.txt", ENCODED}, {"out.bin", "old"}}},
+    // A file that another process makes under the name after quelp has
+    // looked for one, and before it creates its own, was there all the
+    // same: it is asked about, and left alone where no answer comes.
+    {.name = "file_made_after_the_look_is_asked_about",
+     .run = {.args = {"in.txt"}, .files = {{"in.txt", ENCODED}}, .appears_at_create = {{"out.bin", "precious"}}},
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "precious"}},
+     .posix_only = NO_SHIM_UNDER_WINE},
+    {.name = "file_made_after_the_look_replaced_after_yes",
+     .run = {.args = {"in.txt"},
+             .files = {{"in.txt", ENCODED}},
+             .input = "y",
+             .appears_at_create = {{"out.bin", "precious"}}},
+     .out = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}},
+     .posix_only = NO_SHIM_UNDER_WINE},
+    {.name = "file_made_after_the_look_with_dash_input_and_no_terminal",
+     .run = {.args = {"-"},
+             .files = {{"in.txt", ENCODED}},
+             .in_from = "in.txt",
+             .appears_at_create = {{"out.bin", "precious"}}},
+     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "precious"}},
+     .posix_only = NO_SHIM_UNDER_WINE},
     {.name = "fifo_of_output_name_is_asked_about",
      .run = {.args = {"in.txt"}, .files = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}}, .input = "n"},
      .out = warning("OUT.BIN") + QUESTION + "n" + TERMINATED,
@@ -789,5 +825,137 @@ TEST(Harness, KillsARunThatDoesNotEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliTable, testing::ValuesIn(cli_rows), row_name);
+
+// Runs of quelp at once in one folder, every one naming out.bin, which is
+// not there yet, by its one argument, with no answer to come (standard
+// input the null device): however their looks and creates interleave, one
+// of them makes the file, and every other finds it made and is refused.
+struct Crowd {
+    const char* name;
+    int rounds;
+    // Each run's input is a FIFO of its own, filled once every run has
+    // opened its own, so that all of them look and create at one moment;
+    // else every run reads in.txt, and all of them start at one moment.
+    bool through_fifos = false;
+    const char* posix_only = nullptr;
+};
+
+void PrintTo(const Crowd& crowd, std::ostream* os) { *os << crowd.name; }
+
+constexpr std::size_t RUNS_AT_ONCE = 8;
+constexpr auto CROWD_PATIENCE = std::chrono::seconds(20);
+
+const Crowd crowds[] = {
+    {.name = "eight_runs_started_at_once", .rounds = 25},
+    {.name = "eight_runs_released_at_once_through_fifos",
+     .rounds = 25,
+     .through_fifos = true,
+     .posix_only = "Windows has no FIFOs"},
+};
+
+// One run of the crowd: started, waiting until the writing end of `gate`
+// is closed, with its messages going to files beside the folder.
+pid_t start_in_crowd(const fs::path& folder, const fs::path& messages, const std::string& input, const int gate[2]) {
+    std::vector<std::string> command = program_command(program_path());
+    command.push_back(input);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child != 0) return child;
+    int none = open("/dev/null", O_RDONLY);
+    int out = open((messages.string() + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open((messages.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (none < 0 || out < 0 || err < 0 || dup2(none, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (chdir(folder.c_str()) != 0 || setsid() < 0) _exit(126);
+    close(gate[1]);
+    char never;
+    if (read(gate[0], &never, 1) != 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// Fills each run's FIFO once every run has opened its own, opening each
+// without waiting, again and again, so that a run that never starts fails
+// the test instead of hanging it.
+bool fill_fifos(const fs::path& folder) {
+    auto deadline = std::chrono::steady_clock::now() + CROWD_PATIENCE;
+    std::vector<int> fifos;
+    for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+        std::string name = (folder / ("in" + std::to_string(run) + ".txt")).string();
+        int fifo = -1;
+        while ((fifo = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < deadline)
+            usleep(200);
+        if (fifo < 0) break;
+        fifos.push_back(fifo);
+    }
+    bool filled = fifos.size() == RUNS_AT_ONCE;
+    for (int fifo : fifos)
+        if (filled && write(fifo, ENCODED.data(), ENCODED.size()) != static_cast<ssize_t>(ENCODED.size()))
+            filled = false;
+    for (int fifo : fifos) close(fifo);
+    return filled;
+}
+
+class Crowds : public testing::TestWithParam<Crowd> {};
+
+TEST_P(Crowds, OneRunMakesTheFileAndEveryOtherIsRefused) {
+    const Crowd& crowd = GetParam();
+    if (testing_windows_build() && crowd.posix_only) GTEST_SKIP() << crowd.posix_only;
+    for (int round = 0; round < crowd.rounds; ++round) {
+        ScratchDir scratch;
+        fs::path folder = scratch.path / "work";
+        fs::create_directory(folder);
+        Folder inputs;
+        std::vector<std::string> names;
+        for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+            std::string name = crowd.through_fifos ? "in" + std::to_string(run) + ".txt" : "in.txt";
+            if (crowd.through_fifos) {
+                ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
+            }
+            inputs[name] = crowd.through_fifos ? "<fifo>" : ENCODED;
+            names.push_back(name);
+        }
+        if (!crowd.through_fifos) write_file(folder / "in.txt", ENCODED);
+
+        int gate[2];
+        ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
+        std::vector<pid_t> runs;
+        for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run)
+            runs.push_back(start_in_crowd(folder, scratch.path / std::to_string(run), names[run], gate));
+        close(gate[0]);
+        close(gate[1]);
+        bool filled = !crowd.through_fifos || fill_fifos(folder);
+
+        auto deadline = std::chrono::steady_clock::now() + CROWD_PATIENCE;
+        int winners = 0;
+        for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+            int status = 0;
+            while (waitpid(runs[run], &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) kill(runs[run], SIGKILL);
+                usleep(1000);
+            }
+            fs::path messages = scratch.path / std::to_string(run);
+            std::string out = read_file(messages.string() + ".out"), err = read_file(messages.string() + ".err");
+            bool won = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            winners += won;
+            std::string shown = crowd.through_fifos ? "IN" + std::to_string(run) + ".TXT" : "IN.TXT";
+            EXPECT_EQ(out, as_written(won ? converting(shown, "OUT.BIN") : warning("OUT.BIN") + QUESTION + TERMINATED))
+                << "round " << round << ", run " << run;
+            EXPECT_EQ(err, "") << "round " << round << ", run " << run;
+        }
+        ASSERT_TRUE(filled) << "round " << round << ": a run never opened its input";
+        ASSERT_EQ(winners, 1) << "round " << round << ": runs that made out.bin";
+        Folder seen, left = inputs;
+        left["out.bin"] = DECODED;
+        for (const auto& entry : fs::directory_iterator(folder))
+            seen[entry.path().filename().string()] = entry.is_fifo() ? "<fifo>" : read_file(entry.path());
+        ASSERT_TRUE(same_files(left, seen)) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Crowds, testing::ValuesIn(crowds),
+                         [](const testing::TestParamInfo<Crowd>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -71,16 +71,14 @@ void open_input(Console* console, InputStream* in, const char* name) {
     if (file_is_stand_in(in->file)) fail_to_open_input(console, name);
 }
 
-// Creates the output, judging the file that was opened rather than the name
+// Takes the output just opened, judging the open file rather than the name
 // checked earlier, which may stand for another file by now: nothing is
 // emptied until the open file has proved to be neither the input, nor a
 // closed standard stream's stand-in, nor, for a name from inside the input,
 // anything but an ordinary file. Standard output is written as it stands,
 // never emptied: it is the caller's, as `>` or `>>` left it.
-FileHandle create_output(Console* console, const char* name, FileHandle input, bool named_by_user) {
-    bool standard = named_by_user && is_standard_stream(name);
-    FileHandle file =
-        standard ? standard_output_as_file() : file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
+FileHandle take_output(Console* console, const char* name, FileHandle file, FileHandle input, bool named_by_user,
+                       bool standard) {
     if (file == NO_FILE) fail_to_open_output(console, name);
     keep_messages_out_of(console, file);
     if (file_is_stand_in(file)) fail_to_open_output(console, name);
@@ -88,6 +86,33 @@ FileHandle create_output(Console* console, const char* name, FileHandle input, b
     if (standard) return file;
     if ((!named_by_user && !file_is_regular(file)) || !file_empty(file)) fail_to_open_output(console, name);
     return file;
+}
+
+// Opens the output under a name the user gave, or, after the question, the
+// existing file a name line names.
+FileHandle create_output(Console* console, const char* name, FileHandle input, bool named_by_user) {
+    bool standard = named_by_user && is_standard_stream(name);
+    FileHandle file =
+        standard ? standard_output_as_file() : file_open_write(name, named_by_user ? Links::Follow : Links::Refuse);
+    return take_output(console, name, file, input, named_by_user, standard);
+}
+
+// Creates the output a name line names. An existing file is replaced only
+// after a yes to the question. Where the question found none, the file is
+// made anew, never over one: a file that another run or program made under
+// the name since is an existing file all the same, and is asked about
+// before anything happens to it.
+FileHandle create_output_from_name_line(Console* console, const char* name, FileHandle input, bool input_is_standard) {
+    if (!confirm_overwrite(console, name, input, input_is_standard)) {
+        bool taken = false;
+        FileHandle made = file_create_new(name, &taken);
+        if (made != NO_FILE) return take_output(console, name, made, input, false, false);
+        // Something stands under the name: a file is asked about; a
+        // directory or a link, which the question passes by, can't be the
+        // output.
+        if (!taken || !confirm_overwrite(console, name, input, input_is_standard)) fail_to_open_output(console, name);
+    }
+    return create_output(console, name, input, false);
 }
 
 }  // namespace
@@ -127,9 +152,9 @@ void run_quelp(int argc, char** argv) {
         fail_as_input(&console, output_name);
     // Messages written into the output would corrupt it.
     if (output_named) keep_messages_out_of_named(&console, output_name);
-    if (!named_by_user) confirm_overwrite(&console, output_name, in.file, is_standard_stream(input_name));
-
-    FileHandle output_file = create_output(&console, output_name, in.file, named_by_user);
+    FileHandle output_file =
+        named_by_user ? create_output(&console, output_name, in.file, true)
+                      : create_output_from_name_line(&console, output_name, in.file, is_standard_stream(input_name));
     say(&console, "Converting ");
     say_name(&console, input_name);
     say(&console, " into ");

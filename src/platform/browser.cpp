@@ -116,6 +116,12 @@ FileHandle file_open_write(const char* name, Links) {
 
 FileHandle file_create(const char* name, Links links) { return file_open_write(name, links); }
 
+// No file exists before the download: each is new.
+FileHandle file_create_new(const char* name, bool* taken) {
+    *taken = false;
+    return file_open_write(name, Links::Refuse);
+}
+
 bool file_is_regular(FileHandle file) { return file == BROWSER_INPUT || file == BROWSER_OUTPUT; }
 
 bool file_empty(FileHandle file) {

@@ -79,6 +79,14 @@ bool file_exists(const char* name);
 // exists. Returns NO_FILE on failure.
 FileHandle file_create(const char* name, Links links);
 
+// Creates a file for writing with ordinary attributes only where nothing of
+// that name exists (O_EXCL; CREATE_NEW on Windows), in one step with the
+// look, so that a file another process makes under the name meanwhile is
+// never taken for a new one, and no symbolic link is followed. Returns
+// NO_FILE on failure, with `*taken` telling whether something of that name
+// exists.
+FileHandle file_create_new(const char* name, bool* taken);
+
 // Opens a file for writing, creating it with ordinary attributes if it is
 // missing, and leaves what it holds alone, so that it can be checked before
 // anything is lost (file_is_regular, files_are_same, then file_empty).

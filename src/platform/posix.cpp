@@ -62,6 +62,12 @@ FileHandle file_create(const char* name, Links links) {
     return fd < 0 ? NO_FILE : fd;
 }
 
+FileHandle file_create_new(const char* name, bool* taken) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    *taken = fd < 0 && errno == EEXIST;
+    return fd < 0 ? NO_FILE : fd;
+}
+
 FileHandle file_open_write(const char* name, Links links) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a reader, and a
     // device may wait for a line; such a file is then refused anyway.

@@ -335,6 +335,23 @@ FileHandle file_create(const char* name, Links links) {
     return fd < 0 ? NO_FILE : fd;
 }
 
+FileHandle file_create_new(const char* name, bool* taken) {
+    HANDLE file = CreateFileW(utf16_from_utf8(name).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD error = GetLastError();
+    *taken = file == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+    if (file == INVALID_HANDLE_VALUE) return NO_FILE;
+    // A device (NUL, CON …) opens under any disposition: it is no new file.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return NO_FILE;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(file);
+    return fd < 0 ? NO_FILE : fd;
+}
+
 FileHandle file_open_write(const char* name, Links links) {
     HANDLE file = open_handle(name, GENERIC_WRITE, OPEN_ALWAYS, links);
     if (file == INVALID_HANDLE_VALUE) return NO_FILE;

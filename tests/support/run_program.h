@@ -52,6 +52,11 @@ struct Run {
     // is on standard output; then `at_question` is laid out over the folder.
     bool answer_at_question = false;
     Folder at_question{};
+    // An entry that appears in the work folder the moment the program first
+    // creates a file of its name, as if another process made it between the
+    // program's look for an existing file and its create: a file's bytes,
+    // made by a shim preloaded into the program (see preload_appearing_file).
+    Folder appears_at_create{};
     bool unprivileged = false;  // a run as root drops to an ordinary user, so that permissions hold
     std::string program{};      // a command to run in place of the program under test
     int patience = 20;          // seconds before a run that has not ended is killed
@@ -86,6 +91,13 @@ bool testing_windows_build();
 // test writes them: on a Windows build, each LF as CR LF. Encoded text and
 // decoded bytes are written unchanged.
 std::string as_written(const std::string& text);
+
+// In a process about to start the program under test: preloads the shim
+// (tests/support/appearing_file.cpp) that makes a file `name` holding
+// `bytes` appear the moment the program first creates a file of that name.
+// The shim reaches programs of this system, under an emulator too, not a
+// Windows build under Wine, whose files are made by the Wine server.
+void preload_appearing_file(const std::string& name, const std::string& bytes);
 
 // The words that start `program`, a program built with the one under test:
 // the runner's words, split at blanks, then the program.
