@@ -18,8 +18,11 @@ constexpr std::size_t NAME_SIZE = PIECE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
 
 // The run's failures, each message spelled once. Each ends the run with
 // status 1.
-[[noreturn]] void fail_to_open_input(Console* console, const char* name) {
-    fail(console, "Error : Cannot open input file ", name, "\n");
+// `with_hint`: the name, the only argument, names no file and reads as an
+// option (-h, -?, --HELP), so the DOS program's message is followed by where
+// the options are told.
+[[noreturn]] void fail_to_open_input(Console* console, const char* name, bool with_hint = false) {
+    fail(console, "Error : Cannot open input file ", name, with_hint ? "\nTry 'quelp --help'.\n" : "\n");
 }
 [[noreturn]] void fail_to_read_input(Console* console, const char* name) {
     fail(console, "Error : Cannot read input file ", name, "\n");
@@ -53,20 +56,27 @@ const char* name_from_name_line(char* line, char* room) {
 // output as the second, as it does for most tools; "./-" names a file.
 bool is_standard_stream(const char* name) { return std::strcmp(name, "-") == 0; }
 
+// A word that begins with "-" but is not "-": an option, had quelp any but
+// --help and --version, or a file name.
+bool reads_as_option(const char* word) { return word[0] == '-' && !is_standard_stream(word); }
+
 // Whether writing `file` would write over the input. A terminal keeps
 // nothing, so that the input typed there is never written over.
 bool overwrites_input(FileHandle file, FileHandle input) {
     return !file_is_terminal(input) && files_are_same(file, input);
 }
 
-// Opens the input, by name or as standard input.
-void open_input(Console* console, InputStream* in, const char* name) {
+// Opens the input, by name or as standard input. `sole`: it is the only
+// argument.
+void open_input(Console* console, InputStream* in, const char* name, bool sole) {
     if (is_standard_stream(name)) {
         FileHandle file = standard_input_as_file();
         if (file == NO_FILE) fail_to_open_input(console, name);
         input_start(in, file);
     } else if (!input_open(in, name)) {
-        fail_to_open_input(console, name);
+        // A sole -h or --HELP that names no file was most likely meant as
+        // an option.
+        fail_to_open_input(console, name, sole && reads_as_option(name) && !file_exists(name));
     }
     if (file_is_stand_in(in->file)) fail_to_open_input(console, name);
 }
@@ -126,7 +136,7 @@ void run_quelp(int argc, char** argv) {
 
     const char* input_name = argv[1];
     InputStream in;
-    open_input(&console, &in, input_name);
+    open_input(&console, &in, input_name, argc == 2);
     // Messages written into the input would be read back as data; a terminal
     // keeps nothing, and what it shows is the user's to see. What is typed
     // there after the name line is the data, which a failed run leaves

@@ -133,7 +133,8 @@ FileHandle console_error();
 
 // Standard input as the file to decode, and standard output as the file
 // decoded into ("-" on the command line): their bytes unchanged, where the
-// system would otherwise translate line ends (Windows).
+// system would otherwise translate line ends (Windows). Standard input that
+// is a directory (`< /`) is NO_FILE, as file_open_read refuses one by name.
 FileHandle standard_input_as_file();
 FileHandle standard_output_as_file();
 

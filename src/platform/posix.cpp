@@ -141,7 +141,7 @@ FileHandle console_input() { return STDIN_FILENO; }
 FileHandle console_output() { return STDOUT_FILENO; }
 FileHandle console_error() { return STDERR_FILENO; }
 
-FileHandle standard_input_as_file() { return STDIN_FILENO; }
+FileHandle standard_input_as_file() { return is_directory(STDIN_FILENO) ? NO_FILE : STDIN_FILENO; }
 FileHandle standard_output_as_file() { return STDOUT_FILENO; }
 
 bool file_is_terminal(FileHandle file) { return isatty(file) == 1; }

@@ -70,9 +70,16 @@ int read_console_key() {
     return read ? key : CONSOLE_ENDED;
 }
 
+// As the C runtime sees it, or as the system does: Wine gives a Unix
+// directory that is a standard stream (`< /`) the C runtime's mode of a
+// file.
 bool is_directory(int fd) {
     struct _stat64 info;
-    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
+    FILE_STANDARD_INFO standard;
+    return (_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR) ||
+           (GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), FileStandardInfo, &standard,
+                                         sizeof standard) &&
+            standard.Directory);
 }
 
 bool is_reparse_point(HANDLE file) {
@@ -422,6 +429,7 @@ FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
 
 FileHandle standard_input_as_file() {
+    if (is_directory(0)) return NO_FILE;
     _setmode(0, _O_BINARY);
     return 0;
 }
