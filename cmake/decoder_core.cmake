@@ -1,5 +1,6 @@
 # The decoder's core: the text line reader, the line decoder and the output
-# stream, with the steps of one CPU family. The program links one, and the
+# stream, with the steps of one CPU family, on the judgement of the text
+# (quelp_judgement), which the decoder feeds as it goes. The program links one, and the
 # tests build more with narrower steps than the CPU takes, to check those on
 # any CPU; each is defined here, in one way.
 #
@@ -61,7 +62,7 @@ function(quelp_add_decoder_core name)
 
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${src})
-  target_link_libraries(${name} PUBLIC ${core_PLATFORM})
+  target_link_libraries(${name} PUBLIC ${core_PLATFORM} quelp_judgement)
   if(TARGET quelp_hardening)
     target_link_libraries(${name} PRIVATE quelp_hardening)
   endif()

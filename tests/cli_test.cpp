@@ -88,6 +88,18 @@ constexpr int LARGE_FILE_PATIENCE = 600;
 const std::string ENCODED_LF = "out.bin\r\n@@Y2\r\n";
 const std::string DECODED_LF = "A\nB";
 
+// A data line "B6TQ~5B6TQ" re-wrapped at five characters, cutting the zero
+// run in two, and what it decodes to all the same.
+const std::string REWRAPPED = "out.bin\r\nB6TQ~\r\n5B6TQ\r\n";
+const std::string REWRAPPED_DECODED = "\x48\x69\x21\x15\x21\xa4\x82\x94\xd0";
+
+std::string damaged(const std::string& shown, const std::string& what) {
+    return "WARNING: Input file " + shown + " is not a well-formed encoded text: " + what + "\n";
+}
+std::string repair_with(const std::string& word) {
+    return "To repair it: quelp-encode --repair -o repaired.txt " + word + "\n";
+}
+
 const std::string WRITE_ERROR = "Error : Unable to write standard output\n";
 const char* const AS_ROOT = "only root writes a file whose owner has no write bit";
 
@@ -241,6 +253,8 @@ const Row cli_rows[] = {
              .files = {{"zeros.txt", "<zeros:" + std::to_string(PAST_4_GIB) + ">"}},
              .patience = LARGE_FILE_PATIENCE},
      .out = converting("ZEROS.TXT", "OUT.BIN"),
+     .err = "WARNING: Input file ZEROS.TXT is not a well-formed encoded text: its only line is longer than 98 "
+            "characters, as joined lines are; its only line holds zero bytes\n",
      .left = {{"zeros.txt", "<size:" + std::to_string(PAST_4_GIB) + ">"}, {"out.bin", ""}}},
     {.name = "output_past_4_gib",
      .run = {.args = {"runs.txt", "/dev/stdout"},
@@ -864,6 +878,42 @@ const Row cli_rows[] = {
      .err = cannot_open("?[2J?"),
      .status = 1,
      .posix_only = "Windows names can't hold control characters"},
+
+    // A damaged input decodes as it always did, and a warning after the run
+    // says what it shows, with the command that mends it where one can.
+    {.name = "rewrapped_input_is_warned_of",
+     .run = {.args = {"in.txt"}, .files = {{"in.txt", REWRAPPED}}},
+     .out = converting("IN.TXT", "OUT.BIN"),
+     .err = damaged("IN.TXT", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
+            repair_with("in.txt"),
+     .left = {{"in.txt", REWRAPPED}, {"out.bin", REWRAPPED_DECODED}}},
+    {.name = "binary_input_is_warned_of_with_no_repair",
+     .run = {.args = {"in.gz", "out.bin"}, .files = {{"in.gz", "\x1f\x8b\x08\x00\n"}}},
+     .out = converting("IN.GZ", "OUT.BIN"),
+     .err = damaged("IN.GZ", "it is a gzip file, not an encoded text"),
+     .left = {{"in.gz", "\x1f\x8b\x08\x00\n"}, {"out.bin", ""}}},
+    {.name = "repair_command_quotes_a_name_with_blanks",
+     .run = {.args = {"my file.txt", "x.bin"}, .files = {{"my file.txt", REWRAPPED}}},
+     .out = converting("MY FILE.TXT", "X.BIN"),
+     .err = damaged("MY FILE.TXT", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
+            repair_with("\"my file.txt\""),
+     .left = {{"my file.txt", REWRAPPED}, {"x.bin", REWRAPPED_DECODED}}},
+    {.name = "repair_command_for_standard_input_names_no_file",
+     .run = {.args = {"-", "x.bin"}, .input = REWRAPPED},
+     .out = converting("-", "X.BIN"),
+     .err = damaged("-", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
+            repair_with("FILE"),
+     .left = {{"x.bin", REWRAPPED_DECODED}}},
+    {.name = "no_warning_goes_into_the_output",
+     .run = {.args = {"in.txt", "out.bin"}, .files = {{"in.txt", REWRAPPED}}, .err_to = "out.bin"},
+     .out = converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", REWRAPPED}, {"out.bin", REWRAPPED_DECODED}}},
+    // Some editors begin a UTF-8 text with a byte order mark, which would
+    // otherwise begin the name too, unseen.
+    {.name = "byte_order_mark_is_no_part_of_the_name",
+     .run = {.args = {"in.txt"}, .files = {{"in.txt", "\xef\xbb\xbf" + ENCODED}}},
+     .out = converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", "\xef\xbb\xbf" + ENCODED}, {"out.bin", DECODED}}},
 };
 
 class CliTable : public testing::TestWithParam<Row> {};

@@ -116,7 +116,9 @@ TEST(LineDecoder, StopsWhenOutputFails) {
     OutputStream out;
     output_start(&out, file_create("/dev/full", Links::Follow));
     ASSERT_NE(out.file, NO_FILE);
-    decode(&in, &out);
+    Judgement judgement;
+    judgement_start(&judgement);
+    decode(&in, &out, &judgement);
     EXPECT_FALSE(output_flush(&out));
     EXPECT_FALSE(in.ended);  // gave up early: the rest of the input was never read
     file_close(out.file);
@@ -142,7 +144,9 @@ TEST(LineDecoder, NoSystemReadAfterTheEnd) {
         input_start(&in, ends[0]);
         OutputStream out;
         output_start(&out, file_create(output.c_str(), Links::Refuse));
-        decode(&in, &out);
+        Judgement judgement;
+        judgement_start(&judgement);
+        decode(&in, &out, &judgement);
         EXPECT_TRUE(output_flush(&out));
         EXPECT_FALSE(in.failed) << data;
         file_close(out.file);

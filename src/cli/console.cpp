@@ -90,16 +90,19 @@ void keep_messages_out_of_named(Console* console, const char* name) {
     keep_out(console, file_is_same(console_output(), name), file_is_same(console_error(), name));
 }
 
-void fail(Console* console, const char* before, const char* name, const char* after) {
+void tell(Console* console, const char* before, const char* name, const char* after) {
     write_out(console);
-    if (!console->error_taken) {
-        OutputStream err;
-        output_start(&err, console_error());
-        put_text(&err, before);
-        if (name) put_name(&err, name);
-        put_text(&err, after);
-        output_flush(&err);
-    }
+    if (console->error_taken) return;
+    OutputStream err;
+    output_start(&err, console_error());
+    put_text(&err, before);
+    if (name) put_name(&err, name);
+    put_text(&err, after);
+    output_flush(&err);
+}
+
+void fail(Console* console, const char* before, const char* name, const char* after) {
+    tell(console, before, name, after);
     finish(console, 1);
 }
 

@@ -58,7 +58,11 @@ void keep_messages_out_of(Console* console, FileHandle file);
 void keep_messages_out_of_named(Console* console, const char* name);
 
 // Prints `before`, the name's display form and `after` as one message on
-// standard error, then ends the run with status 1. `name` may be null.
+// standard error, after what standard output has gathered. `name` may be
+// null. Nothing is printed where standard error is the input or the output.
+void tell(Console* console, const char* before, const char* name, const char* after);
+
+// Tells as above, then ends the run with status 1.
 [[noreturn]] void fail(Console* console, const char* before, const char* name, const char* after);
 
 // Writes what standard output has gathered and ends the run with `status`;

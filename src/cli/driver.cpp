@@ -2,11 +2,14 @@
 // creates the output and hands both files to the decoder.
 #include "cli/driver.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "cli/confirm.h"
 #include "cli/console.h"
 #include "cli/help.h"
+#include "decode/judgement.h"
 #include "decode/line_decoder.h"
 #include "decode/line_reader.h"
 #include "platform/platform.h"
@@ -35,6 +38,43 @@ constexpr std::size_t NAME_SIZE = PIECE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
 }
 [[noreturn]] void fail_to_write_output(Console* console, const char* name) {
     fail(console, "Error : Unable to write output file ", name, "\n");
+}
+
+// How the input's name is written in a command the user may copy: as it
+// is where no shell gives any of its characters a meaning, in double
+// quotes where only blanks and the like would need them, and otherwise
+// (controls, bytes outside ASCII, quotes, standard input) as FILE, to be
+// replaced by hand. A name that begins with "-" is given a "./".
+const char* name_as_command_word(const char* name, char* word, std::size_t room) {
+    std::size_t length = std::strlen(name);
+    bool plain = true;
+    for (const char* c = name; *c != '\0'; ++c) {
+        unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte > 0x7E || std::strchr("\"$`\\!", byte)) return "FILE";
+        if (!std::isalnum(byte) && !std::strchr("._/-+,@%:=", byte)) plain = false;
+    }
+    if (std::strcmp(name, "-") == 0 || length + 5 > room) return "FILE";
+    // The room was checked above.
+    (void)std::snprintf(word, room, plain ? "%s%s" : "\"%s%s\"", name[0] == '-' ? "./" : "", name);
+    return word;
+}
+
+// The warning after a run whose input shows damage: what it showed, and
+// where quelp-encode can mend it, the command that does. It changes
+// nothing of the run: the output and the status are what they would be
+// without it.
+void warn_of_damage(Console* console, const char* input_name, const Judgement* judgement) {
+    char sentence[1024];
+    describe_damage(judgement, sentence, sizeof sentence);
+    char after[sizeof sentence + 2 * NAME_SIZE];
+    int size = std::snprintf(after, sizeof after, " is not a well-formed encoded text: %s\n", sentence);
+    char word[NAME_SIZE];
+    // A warning cut short by its room still warns.
+    if (damage_is_mendable(judgement) && size > 0)
+        (void)std::snprintf(after + size, sizeof after - static_cast<std::size_t>(size),
+                            "To repair it: quelp-encode --repair -o repaired.txt %s\n",
+                            name_as_command_word(input_name, word, sizeof word));
+    tell(console, "WARNING: Input file ", input_name, after);
 }
 
 // The output name an encoded file gives in its first line: the line's text
@@ -148,7 +188,8 @@ void run_quelp(int argc, char** argv) {
 
     // The name line is read in every run; the decoder never sees it.
     char name_line[PIECE_SIZE];
-    read_piece(&in, name_line);
+    Judgement judgement;
+    read_name_line(&in, name_line, &judgement);
     if (in.failed) fail_to_read_input(&console, input_name);
 
     // A name the user gave is used as given. A name from inside the input is
@@ -174,8 +215,9 @@ void run_quelp(int argc, char** argv) {
 
     OutputStream out;
     output_start(&out, output_file);
-    decode(&in, &out);
+    decode(&in, &out, &judgement);
     if (!output_flush(&out) || !file_close(output_file)) fail_to_write_output(&console, output_name);
     if (in.failed) fail_to_read_input(&console, input_name);
+    if (judgement_found_damage(&judgement)) warn_of_damage(&console, input_name, &judgement);
     finish(&console, 0);
 }

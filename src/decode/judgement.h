@@ -35,19 +35,22 @@ enum DamageKind {
 struct DamageSeen {
     std::uint64_t count;       // lines (or, for a kind of the whole text, 1) that show it
     std::uint64_t first_line;  // the first of them, counting the name line as line 1
+    std::uint64_t last_line;   // the last, so that a line is counted once
 };
 
 struct Judgement {
     DamageSeen seen[DAMAGE_KINDS];
-    std::uint64_t lines;          // lines ended so far, the name line included
-    std::uint64_t data_lines;     // data lines that hold any character
-    std::uint64_t quoted_lines;   // data lines that begin with "> " (or are ">" alone)
-    std::uint64_t soft_breaks;    // data lines that end in "="
+    const char* binary_kind;     // what the signature at the start names, or null
+    std::uint64_t lines;         // lines ended so far, the name line included
+    unsigned line_flaws;         // what the decoder found in the tokens of the text it decodes (LINE_STRANGE...)
+    std::uint64_t open_line;     // the line a piece without its LF was last decoded of, or 0
+    std::uint64_t data_lines;    // lines after the name line, once the text has ended
+    std::uint64_t quoted_lines;  // data lines that begin with "> " (or are ">" alone)
+    std::uint64_t equals_lines;  // data lines with flawed tokens that end in "="
+    std::uint64_t soft_breaks;   // those of them whose every "=" is as quoted-printable uses it
     std::uint64_t first_soft_break;
+    std::uint64_t escaped_lines;  // those of them that hold "=3D"
     bool name_quoted;             // the name line begins with "> "
-    bool escaped_equals;          // "=3D" was seen at a line's end or in a line of text
-    bool any_lf;                  // some line ended with an LF
-    std::uint64_t lone_crs;       // CR bytes not followed by an LF
 };
 
 void judgement_start(Judgement* judgement);
@@ -57,12 +60,44 @@ void judgement_start(Judgement* judgement);
 // dropped by the caller before, and never counts as damage).
 void judge_name_line(Judgement* judgement, const char* line, std::size_t size);
 
+// What the decoder notes, line by line. Lines that are whole plain groups,
+// the bulk of any text, need nothing but the count of lines and a look at
+// their last character; the rest is noted where the decoder meets a token
+// that is not a plain group, or a piece.
+
+// What the decoder found in a line's tokens.
+constexpr unsigned LINE_STRANGE = 1;    // a group holds a character outside "0" to "o"
+constexpr unsigned LINE_BROKEN = 2;     // the last token runs past the text
+constexpr unsigned LINE_ENDS_HERE = 4;  // the text is the end of its line, not a piece of it
+
+// Notes a text of `text` characters at `chars` in whose tokens the decoder
+// found something wrong, `line_flaws`, and clears them; `ends_line` is
+// LINE_ENDS_HERE or 0. Its
+// blanks at the end, a reply's "> " before it, and a soft line break of
+// quoted-printable after it show only there: a blank is in no plain group,
+// and an escape moves the tokens after it.
+void note_line_end(Judgement* judgement, const char* chars, std::size_t text, unsigned ends_line);
+
+// Notes a piece the reader copied out, `stored` characters at `piece`: its
+// zero bytes, and whether its line is longer than one piece.
+void note_piece(Judgement* judgement, const char* piece, std::size_t stored);
+
+// Counts the end of a line.
+inline void note_line_ended(Judgement* judgement) { ++judgement->lines; }
+
+// Notes that a piece of a line was decoded whose end has not come yet.
+inline void note_line_left_open(Judgement* judgement) { judgement->open_line = judgement->lines + 1; }
+
 // Settles the kinds that only the whole text shows: every line quoted, CR
 // alone as the line end, quoted-printable. `lone_crs` is what the reader
 // counted of CR bytes that no LF followed.
 void judgement_end(Judgement* judgement, std::uint64_t lone_crs);
 
 bool damage_seen(const Judgement* judgement, DamageKind kind);
+
+// The kinds to name, a bit for each (1 << kind): those seen and not
+// explained by another kind seen, as re-wrapped tokens are by quoting.
+unsigned damage_named(const Judgement* judgement);
 
 // Whether any damage was seen at all.
 bool judgement_found_damage(const Judgement* judgement);

@@ -50,13 +50,15 @@ void decode_zero_run(char count_char, OutputStream* out) {
 // Decodes the token at `chars` that the group steps left: a zero run, or a
 // group that holds a character outside "0" to "o" or runs past the `left`
 // characters of the text, taking the characters that follow at `tail`.
-// Returns the token's length.
-std::size_t decode_token(const char* chars, std::size_t left, const char* tail, OutputStream* out) {
+// Returns the token's length. An encoder's text has only zero runs here:
+// what else comes is noted in `flaws` for the judgement.
+std::size_t decode_token(const char* chars, std::size_t left, const char* tail, OutputStream* out, unsigned* flaws) {
     if (chars[0] == ZERO_RUN) {
         decode_zero_run(left > 1 ? chars[1] : tail[0], out);
         return 2;
     }
     if (left >= 4) {
+        *flaws |= LINE_STRANGE;
         decode_group(chars, out);
         return 4;
     }
@@ -75,19 +77,23 @@ std::size_t decode_plain_text(const char* chars, std::size_t text, OutputStream*
 }
 
 // What is left of a text after its first token that is not a plain group:
-// that token by itself, then plain groups again, and so on. Kept out of
-// line: the loop's frame holds everything else it calls (HACKING.md, on
-// speed), and this, inlined into it, made the loop slower on program-like
-// files, where mixed text is common, when measured with bench/run.
+// that token by itself, then plain groups again, and so on, noting its
+// flaws for the judgement. Kept out of line: the loop's frame holds
+// everything else it calls (HACKING.md, on speed), and this, inlined into
+// it, made the loop slower on program-like files, where mixed text is
+// common, when measured with bench/run.
 __attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t text, const char* tail,
-                                                 OutputStream* out) {
+                                                 OutputStream* out, Judgement* judgement) {
     std::size_t p = 0;
     for (;;) {
         // Zero runs often come several in a row, as long runs of zero
         // bytes take more than one.
         do {
-            p += decode_token(chars + p, text - p, tail, out);
-            if (p >= text) return;
+            p += decode_token(chars + p, text - p, tail, out, &judgement->line_flaws);
+            if (p >= text) {
+                if (p > text) judgement->line_flaws |= LINE_BROKEN;
+                return;
+            }
         } while (chars[p] == ZERO_RUN);
         p += decode_plain_text(chars + p, text - p, out);
         if (p >= text) return;
@@ -98,23 +104,45 @@ __attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t 
 // where WIDE_READ bytes from any of them on can be read. A token that runs
 // past them takes the characters that follow at `tail`. Most lines are
 // plain groups to their end, the bulk of any encoded file, and are done
-// in the first step.
-void decode_text(const char* chars, std::size_t text, const char* tail, OutputStream* out) {
+// in the first step. `ends_line` (LINE_ENDS_HERE or 0) tells whether the
+// text ends its line, for the judgement.
+void decode_text(const char* chars, std::size_t text, const char* tail, OutputStream* out, Judgement* judgement,
+                 unsigned ends_line) {
     std::size_t p = decode_plain_text(chars, text, out);
-    if (p < text) decode_mixed_text(chars + p, text - p, tail, out);
+    if (p < text) {
+        decode_mixed_text(chars + p, text - p, tail, out, judgement);
+        if (judgement->line_flaws != 0) note_line_end(judgement, chars, text, ends_line);
+    }
 }
 
 // Decodes one piece: `stored` characters at `piece`, then a zero byte and
 // PIECE_GUARD more zero bytes. Its text ends at its first zero byte, or
 // else at its LF, which only ever comes last.
-void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
+void decode_piece(const char* piece, std::size_t stored, OutputStream* out, Judgement* judgement) {
+    note_piece(judgement, piece, stored);
     const char* zero = static_cast<const char*>(std::memchr(piece, '\0', stored));
     std::size_t text = zero ? static_cast<std::size_t>(zero - piece) : stored;
-    if (!zero && piece[stored - 1] == '\n') --text;
-    decode_text(piece, text, piece + text, out);
+    bool has_lf = piece[stored - 1] == '\n';
+    if (!zero && has_lf) --text;
+    decode_text(piece, text, piece + text, out, judgement, has_lf && !zero ? LINE_ENDS_HERE : 0);
+    if (has_lf)
+        note_line_ended(judgement);
+    else
+        note_line_left_open(judgement);
 }
 
 }  // namespace
+
+std::size_t read_name_line(InputStream* in, char* line, Judgement* judgement) {
+    std::size_t stored = read_piece(in, line);
+    if (stored >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+        stored -= 3;
+        std::memmove(line, line + 3, stored + 1);
+    }
+    judgement_start(judgement);
+    judge_name_line(judgement, line, stored);
+    return stored;
+}
 
 // The loop is one frame, every call in it inlined down to the system's read
 // and write (across files too, where the build optimises at link time).
@@ -122,19 +150,23 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out) {
 // kernel's own calls, so every return to a frame older than the call is
 // guessed wrong; made from this frame, a read or a write has one such
 // return, the C library's.
-[[gnu::flatten]] void decode(InputStream* in, OutputStream* out) {
+[[gnu::flatten]] void decode(InputStream* in, OutputStream* out, Judgement* judgement) {
     // The bytes past a piece's guard are only ever read by the group steps,
     // whose results do not depend on them; they are set once all the same.
     char piece[PIECE_SIZE + WIDE_READ] = {};
     while (!out->failed) {
         WholeLine line;
         if (take_whole_line(in, &line)) {
-            decode_text(line.chars, line.size, WHOLE_LINE_TAIL, out);
+            decode_text(line.chars, line.size, WHOLE_LINE_TAIL, out, judgement, LINE_ENDS_HERE);
+            note_line_ended(judgement);
             continue;
         }
         std::size_t stored = read_piece(in, piece);
-        if (stored == 0) return;
+        if (stored == 0) {
+            judgement_end(judgement, in->lone_crs);
+            return;
+        }
         for (std::size_t i = 1; i <= PIECE_GUARD; ++i) piece[stored + i] = '\0';
-        decode_piece(piece, stored, out);
+        decode_piece(piece, stored, out, judgement);
     }
 }

@@ -58,9 +58,18 @@
 
 #include <cstddef>
 
+#include "decode/judgement.h"
 #include "decode/line_reader.h"
 #include "output/output_stream.h"
 
+// Reads the name line, the input's first piece, into `line` (PIECE_SIZE
+// bytes), and starts `judgement` with it. A UTF-8 byte order mark at the
+// very start, as some editors write, is not part of the name, and is
+// dropped. Returns how many characters it stored.
+std::size_t read_name_line(InputStream* in, char* line, Judgement* judgement);
+
 // Decodes every line the reader delivers until the input ends, or until a
-// write to `out` fails, appending the bytes to `out`.
-void decode(InputStream* in, OutputStream* out);
+// write to `out` fails, appending the bytes to `out`, and notes in
+// `judgement` what the lines show of damage (decode/judgement.h), settled
+// once the input has ended.
+void decode(InputStream* in, OutputStream* out, Judgement* judgement);

@@ -77,6 +77,7 @@ void input_start(InputStream* in, FileHandle file) {
     in->file = file;
     in->ended = false;
     in->failed = false;
+    in->lone_crs = 0;
     in->next = INPUT_CARRY;
     in->end = INPUT_CARRY;
     // Whole words of marks are made from whole words of the buffer, and
@@ -110,7 +111,10 @@ std::size_t read_piece(InputStream* in, char* piece) {
             in->next = in->end;
             break;
         }
-        // A CR is dropped wherever it stands.
+        // A CR is dropped wherever it stands. One that ends no line is
+        // counted, as a sign of a text whose lines end in CR alone; one at
+        // the end of a block is let be.
+        if (in->next < in->end && in->buffer[in->next] != '\n') ++in->lone_crs;
     }
     piece[stored] = '\0';
     return stored;

@@ -14,10 +14,11 @@
 
 struct InputStream {
     FileHandle file;
-    bool ended;        // set for good by a 0x1A byte, the end of the file or a failed read
-    bool failed;       // a system read failed
-    std::size_t next;  // first unread byte in `buffer`
-    std::size_t end;   // one past the last byte read into `buffer`
+    bool ended;              // set for good by a 0x1A byte, the end of the file or a failed read
+    bool failed;             // a system read failed
+    std::uint64_t lone_crs;  // CR bytes dropped that an LF did not follow
+    std::size_t next;        // first unread byte in `buffer`
+    std::size_t end;         // one past the last byte read into `buffer`
     // Bit i % 64 of marks[i / 64] is set where buffer[i], among the unread
     // bytes, is below 0x20, and at `end`: every search for a line's end
     // stops there at the latest. Set once for each block.

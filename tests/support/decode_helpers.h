@@ -23,13 +23,18 @@ inline std::string file_contents(int fd) {
 // Decodes what can be read from `input`, from where it stands, as data
 // lines from their first byte (no name line), into `output`, an empty
 // file, and returns the bytes written; `*ok` tells whether every read and
-// write went well.
-inline std::string decode_between(FileHandle input, FileHandle output, bool* ok) {
+// write went well. What the lines show of damage is noted in `judgement`,
+// as for data lines after a name line that showed none.
+inline std::string decode_between(FileHandle input, FileHandle output, bool* ok, Judgement* judgement = nullptr) {
+    Judgement ignored;
+    if (!judgement) judgement = &ignored;
+    judgement_start(judgement);
+    note_line_ended(judgement);
     InputStream in;
     input_start(&in, input);
     OutputStream out;
     output_start(&out, output);
-    decode(&in, &out);
+    decode(&in, &out, judgement);
     *ok = output_flush(&out) && !in.failed;
     return file_contents(output);
 }
