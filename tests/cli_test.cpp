@@ -46,6 +46,12 @@ std::string converting(const std::string& from, const std::string& into) {
     return "Converting " + from + " into " + into + "\n";
 }
 std::string cannot_open(const std::string& shown) { return "Error : Cannot open input file " + shown + "\n"; }
+// Two encoded texts, as `quelp *.txt` finds them in a folder.
+const std::string LS_TEXT = "ls\r\nB6TQ\r\n";
+const std::string PICTURE_TEXT = "picture.bmp\r\n@@Y2\r\n";
+std::string is_encoded_text(const std::string& shown) {
+    return "Error : Output file " + shown + " is an encoded text, not replaced\n";
+}
 const std::string TRY_HELP = "Try 'quelp --help'.\n";
 std::string unable_to_open(const std::string& shown) { return "Error : Unable to open output file " + shown + "\n"; }
 
@@ -463,6 +469,134 @@ const Row cli_rows[] = {
      .run = {.args = {"in.txt"}, .files = {{"in.txt", "-\r\nB6TQ\r\n"}}},
      .out = converting("IN.TXT", "-"),
      .left = {{"in.txt", "-\r\nB6TQ\r\n"}, {"-", DECODED}}},
+
+    // With two arguments, an existing file that holds an encoded text is
+    // kept: `quelp *.txt` in a folder of two of them names the second as
+    // the output, and so do swapped arguments. The shell expands the glob:
+    // the rows give what it expands to, for every count.
+    {.name = "glob_of_two_encoded_texts",
+     .run = {.args = {"ls.txt", "picture.txt"}, .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+     .err = is_encoded_text("PICTURE.TXT"),
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "glob_of_one_encoded_text",
+     .run = {.args = {"ls.txt"}, .files = {{"ls.txt", LS_TEXT}}},
+     .out = converting("LS.TXT", "LS"),
+     .left = {{"ls.txt", LS_TEXT}, {"ls", DECODED}}},
+    {.name = "glob_of_three_encoded_texts",
+     .run = {.args = {"a.txt", "ls.txt", "picture.txt"},
+             .files = {{"a.txt", ENCODED}, {"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+     .err = USAGE,
+     .status = 1,
+     .left = {{"a.txt", ENCODED}, {"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "glob_that_matches_nothing", .run = {.args = {"*.txt"}}, .err = cannot_open("*.TXT"), .status = 1},
+    {.name = "glob_of_a_binary_and_an_encoded_text",
+     .run = {.args = {"ls", "ls.txt"}, .files = {{"ls", DECODED}, {"ls.txt", LS_TEXT}}},
+     .err = is_encoded_text("LS.TXT"),
+     .status = 1,
+     .left = {{"ls", DECODED}, {"ls.txt", LS_TEXT}}},
+    {.name = "encoded_text_with_lf_and_a_byte_order_mark_is_kept",
+     .run = {.args = {"in.txt", "out.txt"}, .files = {{"in.txt", ENCODED}, {"out.txt", "\xEF\xBB\xBFls\nB6TQ"}}},
+     .err = is_encoded_text("OUT.TXT"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.txt", "\xEF\xBB\xBFls\nB6TQ"}}},
+    // Only a name line and a first data line of whole tokens of "0" to
+    // "o" make an encoded text; anything else is replaced as before.
+    {.name = "name_line_alone_is_replaced",
+     .run = {.args = {"in.txt", "out.txt"}, .files = {{"in.txt", ENCODED}, {"out.txt", "ls\n"}}},
+     .out = converting("IN.TXT", "OUT.TXT"),
+     .left = {{"in.txt", ENCODED}, {"out.txt", DECODED}}},
+    {.name = "text_of_strange_characters_is_replaced",
+     .run = {.args = {"in.txt", "out.txt"}, .files = {{"in.txt", ENCODED}, {"out.txt", "ls\nB6TQzzzz\n"}}},
+     .out = converting("IN.TXT", "OUT.TXT"),
+     .left = {{"in.txt", ENCODED}, {"out.txt", DECODED}}},
+    {.name = "prose_is_replaced",
+     .run = {.args = {"in.txt", "out.txt"}, .files = {{"in.txt", ENCODED}, {"out.txt", "Dear Bob,\nhere it is.\n"}}},
+     .out = converting("IN.TXT", "OUT.TXT"),
+     .left = {{"in.txt", ENCODED}, {"out.txt", DECODED}}},
+    // The file is judged, whatever name stands for it.
+    {.name = "link_to_an_encoded_text_is_kept",
+     .run = {.args = {"in.txt", "alias.txt"},
+             .files = {{"in.txt", ENCODED}, {"alias.txt", "<link:ls.txt>"}, {"ls.txt", LS_TEXT}}},
+     .err = is_encoded_text("ALIAS.TXT"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"alias.txt", "<link:ls.txt>"}, {"ls.txt", LS_TEXT}}},
+    {.name = "dev_stdout_onto_an_encoded_text_is_kept",
+     .run = {.args = {"in.txt", "/dev/stdout"},
+             .files = {{"in.txt", ENCODED}, {"ls.txt", LS_TEXT}},
+             .out_to = "ls.txt",
+             .out_appends = true},
+     .err = is_encoded_text("/DEV/STDOUT"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"ls.txt", LS_TEXT}},
+     .posix_only = "Windows has no /dev/stdout"},
+    // Standard output ("-") is written as it stands, never judged.
+    {.name = "dash_output_appends_to_an_encoded_text",
+     .run = {.args = {"in.txt", "-"},
+             .files = {{"in.txt", ENCODED}, {"ls.txt", LS_TEXT}},
+             .out_to = "ls.txt",
+             .out_appends = true},
+     .err = converting("IN.TXT", "-"),
+     .left = {{"in.txt", ENCODED}, {"ls.txt", LS_TEXT + DECODED}}},
+    // With one argument, the question decides.
+    {.name = "encoded_text_from_the_name_line_replaced_after_yes",
+     .run = {.args = {"in.txt"}, .files = {{"in.txt", ENCODED}, {"out.bin", LS_TEXT}}, .input = "y"},
+     .out = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    // A file that can't be read can't be judged, and is replaced as before.
+    {.name = "write_only_encoded_text_is_replaced",
+     .run = {.args = {"in.txt", "ls.txt"},
+             .files = {{"in.txt", ENCODED}, {"ls.txt", "<wo>" + LS_TEXT}},
+             .unprivileged = true},
+     .out = converting("IN.TXT", "LS.TXT"),
+     .left = {{"in.txt", ENCODED}, {"ls.txt", DECODED}},
+     .posix_only = "Wine reads a file without read permission for root, who runs it here"},
+    // The error in every place standard error may be: with standard output
+    // in a log or a pipe, and in the very file it keeps, where it is
+    // dropped.
+    {.name = "encoded_text_kept_with_errors_in_a_shared_log",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err = Stream::Shared},
+     .out = is_encoded_text("PICTURE.TXT"),
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "encoded_text_kept_with_errors_in_a_shared_pipe",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .out = Stream::Pipe,
+             .err = Stream::Shared},
+     .out = is_encoded_text("PICTURE.TXT"),
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "encoded_text_kept_with_errors_into_a_log",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err_to = "log"},
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}, {"log", as_written(is_encoded_text("PICTURE.TXT"))}}},
+    {.name = "encoded_text_kept_with_errors_appended_to_it",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err_to = "picture.txt",
+             .err_appends = true},
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "encoded_text_kept_with_errors_written_into_it_in_place",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err_to = "picture.txt",
+             .err_in_place = true},
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "encoded_text_kept_with_both_streams_appended_to_it",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err = Stream::Shared,
+             .out_to = "picture.txt",
+             .out_appends = true},
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
 
     // Outputs that can't be created.
     {.name = "read_only_output_after_yes",

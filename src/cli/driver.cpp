@@ -36,6 +36,9 @@ constexpr std::size_t NAME_SIZE = PIECE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
 [[noreturn]] void fail_as_input(Console* console, const char* name) {
     fail(console, "Error : Output file ", name, " is the input file\n");
 }
+[[noreturn]] void fail_as_encoded_text(Console* console, const char* name) {
+    fail(console, "Error : Output file ", name, " is an encoded text, not replaced\n");
+}
 [[noreturn]] void fail_to_write_output(Console* console, const char* name) {
     fail(console, "Error : Unable to write output file ", name, "\n");
 }
@@ -121,12 +124,31 @@ void open_input(Console* console, InputStream* in, const char* name, bool sole) 
     if (file_is_stand_in(in->file)) fail_to_open_input(console, name);
 }
 
+// How much of an existing output is read to judge whether it holds an
+// encoded text: a byte order mark, a name line and a first data line, each
+// line with its CR LF, take less.
+constexpr std::size_t OUTPUT_LOOKED_AT = 512;
+static_assert(OUTPUT_LOOKED_AT >= 3 + 2 * (PIECE_SIZE + 1), "the start of an encoded text fits");
+
+// Whether the ordinary file open as the output, under a name the user
+// gave, holds an encoded text. Such a file is kept: with two arguments the
+// output is a name typed after the input, and an encoded text there is
+// rather an input, as in `quelp *.txt` where two encoded texts match, or a
+// command whose arguments were swapped. Only its start is read, through a
+// reading of its own, so that nothing the run needs moves.
+bool holds_encoded_text(FileHandle file, const char* name) {
+    unsigned char start[OUTPUT_LOOKED_AT];
+    long got = file_is_regular(file) ? file_read_start(file, name, start, sizeof start) : -1;
+    return got > 0 && looks_like_encoded_text(start, static_cast<std::size_t>(got));
+}
+
 // Takes the output just opened, judging the open file rather than the name
 // checked earlier, which may stand for another file by now: nothing is
 // emptied until the open file has proved to be neither the input, nor a
 // closed standard stream's stand-in, nor, for a name from inside the input,
-// anything but an ordinary file. Standard output is written as it stands,
-// never emptied: it is the caller's, as `>` or `>>` left it.
+// anything but an ordinary file, nor, for a name the user gave, a file that
+// holds an encoded text. Standard output is written as it stands, never
+// judged nor emptied: it is the caller's, as `>` or `>>` left it.
 FileHandle take_output(Console* console, const char* name, FileHandle file, FileHandle input, bool named_by_user,
                        bool standard) {
     if (file == NO_FILE) fail_to_open_output(console, name);
@@ -134,6 +156,7 @@ FileHandle take_output(Console* console, const char* name, FileHandle file, File
     if (file_is_stand_in(file)) fail_to_open_output(console, name);
     if (overwrites_input(file, input)) fail_as_input(console, name);
     if (standard) return file;
+    if (named_by_user && holds_encoded_text(file, name)) fail_as_encoded_text(console, name);
     if ((!named_by_user && !file_is_regular(file)) || !file_empty(file)) fail_to_open_output(console, name);
     return file;
 }

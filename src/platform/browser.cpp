@@ -132,6 +132,9 @@ bool file_empty(FileHandle file) {
     return true;
 }
 
+// The download is never read back.
+long file_read_start(FileHandle, const char*, void*, std::size_t) { return -1; }
+
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     if (file != BROWSER_INPUT) return 0;
     // A read of a piece or more, with nothing read ahead, goes straight

@@ -103,6 +103,15 @@ bool file_is_regular(FileHandle file);
 // Returns false on failure.
 bool file_empty(FileHandle file);
 
+// Reads up to `size` bytes from the start of the ordinary file open as
+// `file`, which may be open for writing only, through a second opening of
+// it for reading: on Windows the open file itself is opened again; elsewhere
+// `name`, opened without waiting, must prove to be that very file. Nothing
+// `file` holds, nor where it stands, changes. Returns the count read, or -1
+// if the file can't be read that way (a write-only file, say) or `name`
+// stands for another file by now.
+long file_read_start(FileHandle file, const char* name, void* buffer, std::size_t size);
+
 // Reads up to `size` bytes. Returns the count read, 0 at the end of the
 // file, or -1 on failure.
 long file_read(FileHandle file, void* buffer, std::size_t size);

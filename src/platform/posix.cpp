@@ -97,6 +97,16 @@ bool file_is_regular(FileHandle file) {
 
 bool file_empty(FileHandle file) { return !file_is_regular(file) || ftruncate(file, 0) == 0; }
 
+long file_read_start(FileHandle file, const char* name, void* buffer, std::size_t size) {
+    // O_NONBLOCK: the name may stand for a FIFO by now, whose opening would
+    // wait for a writer.
+    int look = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (look < 0) return -1;
+    long got = file_is_regular(look) && files_are_same(look, file) ? file_read_at(look, buffer, size, 0) : -1;
+    close(look);
+    return got;
+}
+
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     for (;;) {
         ssize_t got = read(file, buffer, size);

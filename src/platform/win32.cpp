@@ -386,6 +386,17 @@ bool file_empty(FileHandle file) {
     return _lseeki64(file, 0, SEEK_SET) == 0 && SetEndOfFile(handle);
 }
 
+long file_read_start(FileHandle file, const char*, void* buffer, std::size_t size) {
+    // The open file itself, opened again for reading: no name can stand for
+    // another file meanwhile.
+    HANDLE look = ReOpenFile(handle_of(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (look == INVALID_HANDLE_VALUE) return -1;
+    DWORD got = 0;
+    bool read = GetFileType(look) == FILE_TYPE_DISK && ReadFile(look, buffer, static_cast<DWORD>(size), &got, nullptr);
+    CloseHandle(look);
+    return read ? static_cast<long>(got) : -1;
+}
+
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     return _read(file, buffer, static_cast<unsigned>(size));
 }
