@@ -109,9 +109,11 @@ std::string repair_with(const std::string& word) {
 const std::string WRITE_ERROR = "Error : Unable to write standard output\n";
 const char* const AS_ROOT = "only root writes a file whose owner has no write bit";
 
-const char* const NO_SHIM_UNDER_WINE =
-    "the shim that makes a file appear is preloaded into Linux programs: the Wine server makes a Windows program's "
-    "files";
+// An encoded file that names meanwhile.bin, and that file as another
+// process makes it after quelp has looked for it: under Wine the one name
+// the Wine server makes appear (QUELP_WINE_APPEARING_NAME).
+const std::string NAMES_MEANWHILE = "meanwhile.bin\r\nB6TQ\r\n";
+const Folder MADE_MEANWHILE = {{QUELP_WINE_APPEARING_NAME, QUELP_WINE_APPEARING_BYTES}};
 
 const std::string LONG_NAME(150, 'q');
 const std::string NAME_99(99, 'n');
@@ -361,28 +363,42 @@ const Row cli_rows[] = {
     // looked for one, and before it creates its own, was there all the
     // same: it is asked about, and left alone where no answer comes.
     {.name = "file_made_after_the_look_is_asked_about",
-     .run = {.args = {"in.txt"}, .files = {{"in.txt", ENCODED}}, .appears_at_create = {{"out.bin", "precious"}}},
-     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+     .run = {.args = {"in.txt"}, .files = {{"in.txt", NAMES_MEANWHILE}}, .appears_at_create = MADE_MEANWHILE},
+     .out = warning("MEANWHILE.BIN") + QUESTION + TERMINATED,
      .status = 1,
-     .left = {{"in.txt", ENCODED}, {"out.bin", "precious"}},
-     .posix_only = NO_SHIM_UNDER_WINE},
+     .left = {{"in.txt", NAMES_MEANWHILE}, {"meanwhile.bin", "precious"}}},
     {.name = "file_made_after_the_look_replaced_after_yes",
      .run = {.args = {"in.txt"},
-             .files = {{"in.txt", ENCODED}},
+             .files = {{"in.txt", NAMES_MEANWHILE}},
              .input = "y",
-             .appears_at_create = {{"out.bin", "precious"}}},
-     .out = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
-     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}},
-     .posix_only = NO_SHIM_UNDER_WINE},
+             .appears_at_create = MADE_MEANWHILE},
+     .out = warning("MEANWHILE.BIN") + QUESTION + "y\n" + converting("IN.TXT", "MEANWHILE.BIN"),
+     .left = {{"in.txt", NAMES_MEANWHILE}, {"meanwhile.bin", DECODED}}},
+    {.name = "file_made_after_the_look_with_messages_in_a_shared_log",
+     .run = {.args = {"in.txt"},
+             .files = {{"in.txt", NAMES_MEANWHILE}},
+             .err = Stream::Shared,
+             .appears_at_create = MADE_MEANWHILE},
+     .out = warning("MEANWHILE.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", NAMES_MEANWHILE}, {"meanwhile.bin", "precious"}}},
     {.name = "file_made_after_the_look_with_dash_input_and_no_terminal",
      .run = {.args = {"-"},
-             .files = {{"in.txt", ENCODED}},
+             .files = {{"in.txt", NAMES_MEANWHILE}},
              .in_from = "in.txt",
-             .appears_at_create = {{"out.bin", "precious"}}},
-     .out = warning("OUT.BIN") + QUESTION + TERMINATED,
+             .appears_at_create = MADE_MEANWHILE},
+     .out = warning("MEANWHILE.BIN") + QUESTION + TERMINATED,
      .status = 1,
-     .left = {{"in.txt", ENCODED}, {"out.bin", "precious"}},
-     .posix_only = NO_SHIM_UNDER_WINE},
+     .left = {{"in.txt", NAMES_MEANWHILE}, {"meanwhile.bin", "precious"}}},
+    // A link made there meanwhile is passed by, as one there from the start.
+    {.name = "link_made_after_the_look_is_never_followed",
+     .run = {.args = {"in.txt"},
+             .files = {{"in.txt", ENCODED}, {"real.bin", "precious"}},
+             .appears_at_create = {{"out.bin", "<link:real.bin>"}}},
+     .err = unable_to_open("OUT.BIN"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "<link:real.bin>"}, {"real.bin", "precious"}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
     {.name = "fifo_of_output_name_is_asked_about",
      .run = {.args = {"in.txt"}, .files = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}}, .input = "n"},
      .out = warning("OUT.BIN") + QUESTION + "n" + TERMINATED,

@@ -81,7 +81,7 @@ struct JobSetup {
         if (!setup.behind) tcsetpgrp(terminal, getpid());
         signal(SIGTTOU, SIG_DFL);
         if (setup.hup_ignored) signal(SIGHUP, SIG_IGN);
-        if (!setup.appears.empty()) preload_appearing_file("out.bin", setup.appears);
+        if (!setup.appears.empty() && !preload_appearing_file("out.bin", setup.appears)) _exit(126);
         for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
         close(terminal);
         close(commands);
@@ -294,8 +294,7 @@ constexpr int CONTROL_C_EXIT_UNDER_WINE = 0x3A;
 const char* const NO_JOB_CONTROL = "a Windows console has no job control";
 const char* const NO_SIGNALS = "Windows has no signals to send";
 const char* const NO_SHIM_UNDER_WINE =
-    "the shim that makes a file appear is preloaded into Linux programs: the Wine server makes a Windows program's "
-    "files";
+    "under Wine the Wine server makes the files, and makes meanwhile.bin alone appear, not out.bin";
 const char* const NO_CONIN_UNDER_WINE =
     "under Wine, CONIN$ gets no keys from the terminal once standard input is redirected";
 

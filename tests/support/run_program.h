@@ -55,7 +55,8 @@ struct Run {
     // An entry that appears in the work folder the moment the program first
     // creates a file of its name, as if another process made it between the
     // program's look for an existing file and its create: a file's bytes,
-    // made by a shim preloaded into the program (see preload_appearing_file).
+    // or "<link:TARGET>", made by a shim preloaded into the program (see
+    // preload_appearing_file; under Wine, only QUELP_WINE_APPEARING_NAME).
     Folder appears_at_create{};
     bool unprivileged = false;  // a run as root drops to an ordinary user, so that permissions hold
     std::string program{};      // a command to run in place of the program under test
@@ -94,10 +95,11 @@ std::string as_written(const std::string& text);
 
 // In a process about to start the program under test: preloads the shim
 // (tests/support/appearing_file.cpp) that makes a file `name` holding
-// `bytes` appear the moment the program first creates a file of that name.
-// The shim reaches programs of this system, under an emulator too, not a
-// Windows build under Wine, whose files are made by the Wine server.
-void preload_appearing_file(const std::string& name, const std::string& bytes);
+// `bytes` appear the moment the program creates a file of that name where
+// there is none. Under Wine the Wine server, which makes the files, has
+// the shim from the start (wine_start), for QUELP_WINE_APPEARING_NAME and
+// its bytes alone; returns false, and preloads nothing, for any other.
+bool preload_appearing_file(const std::string& name, const std::string& bytes);
 
 // The words that start `program`, a program built with the one under test:
 // the runner's words, split at blanks, then the program.
