@@ -21,6 +21,7 @@ constexpr std::size_t NAME_SIZE = PIECE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
 
 // The run's failures, each message spelled once. Each ends the run with
 // status 1.
+//
 // `with_hint`: the name, the only argument, names no file and reads as an
 // option (-h, -?, --HELP), so the DOS program's message is followed by where
 // the options are told.
