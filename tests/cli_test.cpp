@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1171,58 +1173,90 @@ bool fill_fifos(const fs::path& folder) {
     return filled;
 }
 
+// How one run of a crowd ended.
+struct CrowdRun {
+    int status = -1;  // the exit status, or -1 if a signal ended it
+    std::string out, err;
+};
+
+// One round: every run started at once in `scratch`'s folder "work", which
+// then holds what they left. Returns false if a run never opened its input.
+bool run_crowd_round(const Crowd& crowd, const fs::path& scratch, std::vector<CrowdRun>* ran) {
+    fs::path folder = scratch / "work";
+    fs::create_directory(folder);
+    std::vector<std::string> names;
+    for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+        names.push_back(crowd.through_fifos ? "in" + std::to_string(run) + ".txt" : "in.txt");
+        if (crowd.through_fifos && mkfifo((folder / names.back()).c_str(), 0600) != 0) return false;
+    }
+    if (!crowd.through_fifos) write_file(folder / "in.txt", ENCODED);
+    int gate[2];
+    if (pipe2(gate, O_CLOEXEC) != 0) return false;
+    std::vector<pid_t> runs;
+    for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run)
+        runs.push_back(start_in_crowd(folder, scratch / std::to_string(run), names[run], gate));
+    close(gate[0]);
+    close(gate[1]);
+    bool filled = !crowd.through_fifos || fill_fifos(folder);
+    auto deadline = std::chrono::steady_clock::now() + CROWD_PATIENCE;
+    ran->clear();
+    for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+        int status = 0;
+        while (waitpid(runs[run], &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) kill(runs[run], SIGKILL);
+            usleep(1000);
+        }
+        fs::path messages = scratch / std::to_string(run);
+        ran->push_back({WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(messages.string() + ".out"),
+                        read_file(messages.string() + ".err")});
+    }
+    return filled;
+}
+
+// A run that ends with status 1 having printed nothing at all: Wine itself
+// has been seen to end a program so, before it printed anything; the
+// program always says why it fails (see run_program).
+bool ended_unheard(const std::vector<CrowdRun>& ran) {
+    for (const CrowdRun& run : ran)
+        if (run.status == 1 && run.out.empty() && run.err.empty()) return true;
+    return false;
+}
+
 class Crowds : public testing::TestWithParam<Crowd> {};
 
 TEST_P(Crowds, OneRunMakesTheFileAndEveryOtherIsRefused) {
     const Crowd& crowd = GetParam();
     if (testing_windows_build() && crowd.posix_only) GTEST_SKIP() << crowd.posix_only;
     for (int round = 0; round < crowd.rounds; ++round) {
-        ScratchDir scratch;
-        fs::path folder = scratch.path / "work";
-        fs::create_directory(folder);
-        Folder inputs;
-        std::vector<std::string> names;
-        for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
-            std::string name = crowd.through_fifos ? "in" + std::to_string(run) + ".txt" : "in.txt";
-            if (crowd.through_fifos) {
-                ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
-            }
-            inputs[name] = crowd.through_fifos ? "<fifo>" : ENCODED;
-            names.push_back(name);
+        std::vector<CrowdRun> ran;
+        auto scratch = std::make_unique<ScratchDir>();
+        bool filled = run_crowd_round(crowd, scratch->path, &ran);
+        // Under a runner, a round in which a run ended unheard is run once
+        // more, from a fresh folder, as the harness runs a row once more.
+        if (!program_runner().empty() && ended_unheard(ran)) {
+            std::fprintf(stderr, "crowd: a run ended with status 1 and nothing printed under %s; the round once more\n",
+                         program_runner().c_str());
+            scratch = std::make_unique<ScratchDir>();
+            filled = run_crowd_round(crowd, scratch->path, &ran);
         }
-        if (!crowd.through_fifos) write_file(folder / "in.txt", ENCODED);
-
-        int gate[2];
-        ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
-        std::vector<pid_t> runs;
-        for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run)
-            runs.push_back(start_in_crowd(folder, scratch.path / std::to_string(run), names[run], gate));
-        close(gate[0]);
-        close(gate[1]);
-        bool filled = !crowd.through_fifos || fill_fifos(folder);
-
-        auto deadline = std::chrono::steady_clock::now() + CROWD_PATIENCE;
+        ASSERT_TRUE(filled) << "round " << round << ": a run never started or opened its input";
         int winners = 0;
+        Folder left = {{"out.bin", DECODED}};
         for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
-            int status = 0;
-            while (waitpid(runs[run], &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) kill(runs[run], SIGKILL);
-                usleep(1000);
-            }
-            fs::path messages = scratch.path / std::to_string(run);
-            std::string out = read_file(messages.string() + ".out"), err = read_file(messages.string() + ".err");
-            bool won = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            bool won = ran[run].status == 0;
             winners += won;
             std::string shown = crowd.through_fifos ? "IN" + std::to_string(run) + ".TXT" : "IN.TXT";
-            EXPECT_EQ(out, as_written(won ? converting(shown, "OUT.BIN") : warning("OUT.BIN") + QUESTION + TERMINATED))
+            EXPECT_EQ(ran[run].out,
+                      as_written(won ? converting(shown, "OUT.BIN") : warning("OUT.BIN") + QUESTION + TERMINATED))
                 << "round " << round << ", run " << run;
-            EXPECT_EQ(err, "") << "round " << round << ", run " << run;
+            EXPECT_EQ(ran[run].err, "") << "round " << round << ", run " << run;
+            EXPECT_TRUE(won || ran[run].status == 1) << "round " << round << ", run " << run;
+            left[crowd.through_fifos ? "in" + std::to_string(run) + ".txt" : "in.txt"] =
+                crowd.through_fifos ? "<fifo>" : ENCODED;
         }
-        ASSERT_TRUE(filled) << "round " << round << ": a run never opened its input";
         ASSERT_EQ(winners, 1) << "round " << round << ": runs that made out.bin";
-        Folder seen, left = inputs;
-        left["out.bin"] = DECODED;
-        for (const auto& entry : fs::directory_iterator(folder))
+        Folder seen;
+        for (const auto& entry : fs::directory_iterator(scratch->path / "work"))
             seen[entry.path().filename().string()] = entry.is_fifo() ? "<fifo>" : read_file(entry.path());
         ASSERT_TRUE(same_files(left, seen)) << "round " << round;
     }
