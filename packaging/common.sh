@@ -7,7 +7,8 @@
 #
 # What a script sets up through these, and the trap undoes:
 #   make_scratch                 a temporary folder, $scratch: removed
-#   start_job NAME LOG COMMAND   a command in the background: stopped whole
+#   start_job NAME LOG COMMAND   a command in the background: stopped, with
+#                                all it started
 #   install_package DEB          a Debian package installed: removed
 #
 # The tables, each read into arrays of one entry a row, in its order:
@@ -33,6 +34,7 @@ undo_at_exit() {
   fi
 }
 trap undo_at_exit EXIT
+# A signal ends the script by exit, and so through the trap above.
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -75,17 +77,32 @@ wait_jobs() {
   [ "$failed" = 0 ]
 }
 
-# Stops every job not yet waited for: the whole process group of each,
-# then waits for it to end.
+# Stops every job not yet waited for, then waits for each to end: the
+# whole process group of each, and every process descended from it that
+# has left the group (the tests' harness gives each program it runs a
+# session of its own, away from the terminal).
 stop_jobs() {
-  local id
+  local id descendants
   for id in "${job_ids[@]}"; do
-    kill -TERM -- "-$id" 2>/dev/null
+    mapfile -t descendants < <(descendants_of "$id")
+    kill -TERM -- "-$id" "${descendants[@]}" 2>/dev/null
   done
   for id in "${job_ids[@]}"; do
     wait "$id" 2>/dev/null
   done
   job_ids=()
+}
+
+# The processes descended from the process PID, one a line.
+descendants_of() {
+  ps -e -o pid= -o ppid= | awk -v root="$1" '
+    { parent[$1] = $2 }
+    END {
+      for (pid in parent) {
+        for (up = parent[pid]; up in parent && up != root; up = parent[up]) {}
+        if (up == root) print pid
+      }
+    }'
 }
 
 # Installs the package DEB with dpkg; the exit removes it again, even where
