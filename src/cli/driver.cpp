@@ -51,7 +51,8 @@ const char* name_as_command_word(const char* name, char* word, std::size_t room)
         if (!std::isalnum(byte) && !std::strchr("._/-+,@%:=", byte)) plain = false;
     }
     if (std::strcmp(name, "-") == 0 || length + 5 > room) return "FILE";
-    std::snprintf(word, room, plain ? "%s%s" : "\"%s%s\"", name[0] == '-' ? "./" : "", name);
+    // The room was checked above.
+    (void)std::snprintf(word, room, plain ? "%s%s" : "\"%s%s\"", name[0] == '-' ? "./" : "", name);
     return word;
 }
 
@@ -65,10 +66,11 @@ void warn_of_damage(Console* console, const char* input_name, const Judgement* j
     char after[sizeof sentence + 2 * NAME_SIZE];
     int size = std::snprintf(after, sizeof after, " is not a well-formed encoded text: %s\n", sentence);
     char word[NAME_SIZE];
+    // A warning cut short by its room still warns.
     if (damage_is_mendable(judgement) && size > 0)
-        std::snprintf(after + size, sizeof after - static_cast<std::size_t>(size),
-                      "To repair it: quelp-encode --repair -o repaired.txt %s\n",
-                      name_as_command_word(input_name, word, sizeof word));
+        (void)std::snprintf(after + size, sizeof after - static_cast<std::size_t>(size),
+                            "To repair it: quelp-encode --repair -o repaired.txt %s\n",
+                            name_as_command_word(input_name, word, sizeof word));
     tell(console, "WARNING: Input file ", input_name, after);
 }
 

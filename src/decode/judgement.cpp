@@ -91,12 +91,11 @@ unsigned explained_by(DamageKind kind) {
             return 1u << DAMAGE_LONG_LINES | 1u << DAMAGE_BROKEN_TOKENS | 1u << DAMAGE_STRANGE_CHARS;
         case DAMAGE_QUOTED_PRINTABLE:
         case DAMAGE_LONG_LINES:
-            // Tokens moved along their lines: escapes made three characters
-            // of one, or a line too long was cut into pieces that begin
-            // inside a token.
-            return 1u << DAMAGE_BROKEN_TOKENS | 1u << DAMAGE_STRANGE_CHARS;
         case DAMAGE_ZERO_BYTES:
-            // A zero byte ends a line's text where it stands.
+            // Tokens moved along their lines, or were cut short: escapes
+            // made three characters of one, a line too long was cut into
+            // pieces that begin inside a token, a zero byte ends a line's
+            // text where it stands.
             return 1u << DAMAGE_BROKEN_TOKENS | 1u << DAMAGE_STRANGE_CHARS;
         default:
             return 0;
@@ -133,7 +132,8 @@ void add(Sentence* sentence, const char* words) {
 
 void add_number(Sentence* sentence, std::uint64_t number) {
     char digits[24];
-    std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(number));
+    // Twenty digits hold any 64-bit count.
+    (void)std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(number));
     add(sentence, digits);
 }
 
