@@ -105,6 +105,13 @@ const DamageCase DAMAGE_CASES[] = {
      {DAMAGE_STRANGE_CHARS},
      false,
      ""},
+    {"characters_changed_in_lines_joined",
+     [] {
+         std::string text = damage::joined_in_pairs(TEXT);
+         text[text.find('\n') + 5] = '!';
+         return text;
+     },
+     {DAMAGE_LONG_LINES, DAMAGE_STRANGE_CHARS}, false, ""},
     {"prose_below_the_data",
      [] { return TEXT + "\nThanks, and see you soon.\n"; },
      {DAMAGE_BROKEN_TOKENS, DAMAGE_STRANGE_CHARS},

@@ -90,13 +90,16 @@ unsigned explained_by(DamageKind kind) {
             // The whole text is one line, cut into pieces anywhere.
             return 1u << DAMAGE_LONG_LINES | 1u << DAMAGE_BROKEN_TOKENS | 1u << DAMAGE_STRANGE_CHARS;
         case DAMAGE_QUOTED_PRINTABLE:
-        case DAMAGE_LONG_LINES:
         case DAMAGE_ZERO_BYTES:
             // Tokens moved along their lines, or were cut short: escapes
-            // made three characters of one, a line too long was cut into
-            // pieces that begin inside a token, a zero byte ends a line's
-            // text where it stands.
+            // made three characters of one, a zero byte ends a line's text
+            // where it stands.
             return 1u << DAMAGE_BROKEN_TOKENS | 1u << DAMAGE_STRANGE_CHARS;
+        case DAMAGE_LONG_LINES:
+            // A line too long is cut into pieces, anywhere. (The pieces
+            // after the first begin inside a token, so their characters
+            // are not judged: note_line_end.)
+            return 1u << DAMAGE_BROKEN_TOKENS;
         default:
             return 0;
     }
@@ -180,9 +183,9 @@ const char* verb(const Judgement* judgement, DamageKind kind, const char* one, c
 void describe_kind(Sentence* sentence, const Judgement* judgement, DamageKind kind) {
     switch (kind) {
         case DAMAGE_BINARY:
-            add(sentence, "it is a ");
-            add(sentence, judgement->binary_kind ? judgement->binary_kind : "binary");
-            add(sentence, " file, not an encoded text");
+            add(sentence, "it is ");
+            add(sentence, judgement->binary_kind);
+            add(sentence, ", not an encoded text");
             return;
         case DAMAGE_UTF16:
             add(sentence, "it is UTF-16 text, as some editors save, with a zero byte beside each character");
@@ -281,8 +284,10 @@ void judge_name_line(Judgement* judgement, const char* line, std::size_t size) {
     // A line after one that ended inside a token begins inside it: it reads
     // a zero run's "~" and its count as characters of groups, which were
     // whole tokens before the line was re-wrapped.
+    // So does a piece of a line after its first.
     const DamageSeen* broken = &judgement->seen[DAMAGE_BROKEN_TOKENS];
-    bool begins_inside_a_token = broken->count != 0 && broken->last_line + 1 == line;
+    bool continues_a_line = judgement->open_line == line;
+    bool begins_inside_a_token = continues_a_line || (broken->count != 0 && broken->last_line + 1 == line);
     if (found & LINE_STRANGE && !begins_inside_a_token) note(judgement, DAMAGE_STRANGE_CHARS, line);
     if (found & LINE_BROKEN) note(judgement, DAMAGE_BROKEN_TOKENS, line);
 }
@@ -384,24 +389,24 @@ const char* binary_signature(const unsigned char* bytes, std::size_t size) {
         std::size_t size;
     };
     static constexpr Signature SIGNATURES[] = {
-        {"gzip", "\x1F\x8B", 2},
-        {"zip", "PK\x03\x04", 4},
-        {"PNG image", "\x89PNG", 4},
-        {"JPEG image", "\xFF\xD8\xFF", 3},
-        {"PDF", "%PDF-", 5},
-        {"ELF program",
+        {"a gzip file", "\x1F\x8B", 2},
+        {"a zip archive", "PK\x03\x04", 4},
+        {"a PNG image", "\x89PNG", 4},
+        {"a JPEG image", "\xFF\xD8\xFF", 3},
+        {"a PDF document", "%PDF-", 5},
+        {"an ELF program",
          "\x7F"
          "ELF",
          4},
-        {"bzip2", "BZh", 3},
-        {"xz",
+        {"a bzip2 file", "BZh", 3},
+        {"an xz file",
          "\xFD"
          "7zXZ",
          5},
-        {"7-Zip", "7z\xBC\xAF", 4},
-        {"zstd", "\x28\xB5\x2F\xFD", 4},
-        {"DOS program", "MZ", 2},
-        {"GIF image", "GIF8", 4},
+        {"a 7-Zip archive", "7z\xBC\xAF", 4},
+        {"a zstd file", "\x28\xB5\x2F\xFD", 4},
+        {"a DOS or Windows program", "MZ", 2},
+        {"a GIF image", "GIF8", 4},
     };
     for (const Signature& signature : SIGNATURES) {
         if (size < signature.size || std::memcmp(bytes, signature.bytes, signature.size) != 0) continue;

@@ -116,8 +116,9 @@ std::size_t describe_damage(const Judgement* judgement, char* text, std::size_t 
 // Whether a line is a mail header, "Name: value", as a saved mail begins.
 bool is_mail_header(const char* line, std::size_t size);
 
-// The name of the kind of binary file whose signature begins `bytes`, or
-// null: gzip, zip and the like, which are not texts at all.
+// What the signature that begins `bytes` says the file is, as words with
+// their article ("a gzip file", "an ELF program"), or null: a binary file,
+// no text at all.
 const char* binary_signature(const unsigned char* bytes, std::size_t size);
 
 // Whether the first `size` bytes of a file look like the start of an
