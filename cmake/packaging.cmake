@@ -20,9 +20,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   if(CMAKE_CROSSCOMPILING)
-    # A package for the CPU the build is for, in Debian's name for it.
-    execute_process(COMMAND dpkg-architecture --host-type ${QUELP_CROSS_TRIPLE} --query DEB_HOST_ARCH
-      OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    # A package for the CPU the build is for, in Debian's name for it (its
+    # row of packaging/cpus, which the toolchain file read).
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUELP_DEBIAN_ARCH})
     # Its dependencies come from the cross compiler's libraries, whose
     # packages name those of that CPU ("libc6:arm64", or the cross
     # package's own name, "libgcc-s1-arm64-cross"): worked out when the

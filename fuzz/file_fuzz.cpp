@@ -79,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(input_name, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
+    // Each run makes its output anew: what the run before left there may be
+    // an encoded text, which a run with two arguments keeps.
+    unlink(output_name.c_str());
     static std::string program = "quelp";
     char* argv[] = {program.data(), input_name.data(), output_name.data(), nullptr};
     if (run_to_end(3, argv) != 0) std::abort();

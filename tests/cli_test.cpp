@@ -1,8 +1,16 @@
 // The program end to end: arguments, files, the overwrite dialogue, every
 // message and exit status, and the files each run leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +50,13 @@ std::string converting(const std::string& from, const std::string& into) {
     return "Converting " + from + " into " + into + "\n";
 }
 std::string cannot_open(const std::string& shown) { return "Error : Cannot open input file " + shown + "\n"; }
+// Two encoded texts, as `quelp *.txt` finds them in a folder.
+const std::string LS_TEXT = "ls\r\nB6TQ\r\n";
+const std::string PICTURE_TEXT = "picture.bmp\r\n@@Y2\r\n";
+std::string is_encoded_text(const std::string& shown) {
+    return "Error : Output file " + shown + " is an encoded text, not replaced\n";
+}
+const std::string TRY_HELP = "Try 'quelp --help'.\n";
 std::string unable_to_open(const std::string& shown) { return "Error : Unable to open output file " + shown + "\n"; }
 
 // A run that names out.bin, whose data lines hold the answer "Y" well past
@@ -98,6 +113,12 @@ std::string repair_with(const std::string& word) {
 const std::string WRITE_ERROR = "Error : Unable to write standard output\n";
 const char* const AS_ROOT = "only root writes a file whose owner has no write bit";
 
+// An encoded file that names meanwhile.bin, and that file as another
+// process makes it after quelp has looked for it: under Wine the one name
+// the Wine server makes appear (QUELP_WINE_APPEARING_NAME).
+const std::string NAMES_MEANWHILE = "meanwhile.bin\r\nB6TQ\r\n";
+const Folder MADE_MEANWHILE = {{QUELP_WINE_APPEARING_NAME, QUELP_WINE_APPEARING_BYTES}};
+
 const std::string LONG_NAME(150, 'q');
 const std::string NAME_99(99, 'n');
 
@@ -132,7 +153,48 @@ const Row cli_rows[] = {
      .run = {.args = {"--helpx"}, .files = {{"--helpx", ENCODED}}},
      .out = converting("--HELPX", "OUT.BIN"),
      .left = {{"--helpx", ENCODED}, {"out.bin", DECODED}}},
-    {.name = "help_in_capitals_is_a_file_name", .run = {.args = {"--HELP"}}, .err = cannot_open("--HELP"), .status = 1},
+    // A sole word that begins with "-", and names no file, was most likely
+    // meant as an option: the message tells where the options are.
+    {.name = "help_in_capitals_is_a_file_name",
+     .run = {.args = {"--HELP"}},
+     .err = cannot_open("--HELP") + TRY_HELP,
+     .status = 1},
+    {.name = "dash_h_alone_names_no_file", .run = {.args = {"-h"}}, .err = cannot_open("-H") + TRY_HELP, .status = 1},
+    {.name = "dash_question_mark_alone_names_no_file",
+     .run = {.args = {"-?"}},
+     .err = cannot_open("-?") + TRY_HELP,
+     .status = 1},
+    {.name = "dash_capital_v_alone_names_no_file",
+     .run = {.args = {"-V"}},
+     .err = cannot_open("-V") + TRY_HELP,
+     .status = 1},
+    {.name = "dash_h_alone_hint_in_a_shared_pipe",
+     .run = {.args = {"-h"}, .out = Stream::Pipe, .err = Stream::Shared},
+     .out = cannot_open("-H") + TRY_HELP,
+     .status = 1},
+    {.name = "dash_h_alone_hint_in_a_shared_log",
+     .run = {.args = {"-h"}, .err = Stream::Shared},
+     .out = cannot_open("-H") + TRY_HELP,
+     .status = 1},
+    {.name = "dash_h_beside_another_is_a_file_name",
+     .run = {.args = {"-h", "out.bin"}},
+     .err = cannot_open("-H"),
+     .status = 1},
+    {.name = "file_named_dash_h_opens",
+     .run = {.args = {"-h"}, .files = {{"-h", ENCODED}}},
+     .out = converting("-H", "OUT.BIN"),
+     .left = {{"-h", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "unreadable_file_named_dash_h_is_no_option",
+     .run = {.args = {"-h"}, .files = {{"-h", "<wo>" + ENCODED}}, .unprivileged = true},
+     .err = cannot_open("-H"),
+     .status = 1,
+     .left = {{"-h", ENCODED}},
+     .posix_only = "Wine reads a file without read permission for root, who runs it here"},
+    {.name = "directory_named_dash_d_names_no_file",
+     .run = {.args = {"-d"}, .files = {{"-d", "<dir>"}}},
+     .err = cannot_open("-D") + TRY_HELP,
+     .status = 1,
+     .left = {{"-d", "<dir>"}}},
     {.name = "file_named_help_decodes_as_dot_slash",
      .run = {.args = {"./--help"}, .files = {{"--help", ENCODED}}},
      .out = converting("./--HELP", "OUT.BIN"),
@@ -185,6 +247,23 @@ const Row cli_rows[] = {
      .err = cannot_open("DIR.TXT"),
      .status = 1,
      .left = {{"dir.txt", "<dir>"}}},
+    // A directory as standard input can't be opened, as one named can't.
+    {.name = "dash_input_is_a_directory",
+     .run = {.args = {"-", "out.bin"}, .files = {{"dir", "<dir>"}}, .in_from = "dir"},
+     .err = cannot_open("-"),
+     .status = 1,
+     .left = {{"dir", "<dir>"}}},
+    {.name = "dash_input_alone_is_a_directory",
+     .run = {.args = {"-"}, .files = {{"dir", "<dir>"}}, .in_from = "dir"},
+     .err = cannot_open("-"),
+     .status = 1,
+     .left = {{"dir", "<dir>"}}},
+    {.name = "dev_stdin_is_a_directory",
+     .run = {.args = {"/dev/stdin", "out.bin"}, .files = {{"dir", "<dir>"}}, .in_from = "dir"},
+     .err = cannot_open("/DEV/STDIN"),
+     .status = 1,
+     .left = {{"dir", "<dir>"}},
+     .posix_only = "Windows has no /dev/stdin"},
     {.name = "input_unreadable",
      .run = {.args = {"/proc/self/mem", "out.bin"}},
      .err = "Error : Cannot read input file /PROC/SELF/MEM\n",
@@ -296,6 +375,46 @@ const Row cli_rows[] = {
      .out = warning("OUT.BIN") + QUESTION + "a" + QUESTION + "b" + QUESTION + TERMINATED,
      .status = 1,
      .left = {{"in.txt", ENCODED}, {"out.bin", "old"}}},
+    // A file that another process makes under the name after quelp has
+    // looked for one, and before it creates its own, was there all the
+    // same: it is asked about, and left alone where no answer comes.
+    {.name = "file_made_after_the_look_is_asked_about",
+     .run = {.args = {"in.txt"}, .files = {{"in.txt", NAMES_MEANWHILE}}, .appears_at_create = MADE_MEANWHILE},
+     .out = warning("MEANWHILE.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", NAMES_MEANWHILE}, {"meanwhile.bin", "precious"}}},
+    {.name = "file_made_after_the_look_replaced_after_yes",
+     .run = {.args = {"in.txt"},
+             .files = {{"in.txt", NAMES_MEANWHILE}},
+             .input = "y",
+             .appears_at_create = MADE_MEANWHILE},
+     .out = warning("MEANWHILE.BIN") + QUESTION + "y\n" + converting("IN.TXT", "MEANWHILE.BIN"),
+     .left = {{"in.txt", NAMES_MEANWHILE}, {"meanwhile.bin", DECODED}}},
+    {.name = "file_made_after_the_look_with_messages_in_a_shared_log",
+     .run = {.args = {"in.txt"},
+             .files = {{"in.txt", NAMES_MEANWHILE}},
+             .err = Stream::Shared,
+             .appears_at_create = MADE_MEANWHILE},
+     .out = warning("MEANWHILE.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", NAMES_MEANWHILE}, {"meanwhile.bin", "precious"}}},
+    {.name = "file_made_after_the_look_with_dash_input_and_no_terminal",
+     .run = {.args = {"-"},
+             .files = {{"in.txt", NAMES_MEANWHILE}},
+             .in_from = "in.txt",
+             .appears_at_create = MADE_MEANWHILE},
+     .out = warning("MEANWHILE.BIN") + QUESTION + TERMINATED,
+     .status = 1,
+     .left = {{"in.txt", NAMES_MEANWHILE}, {"meanwhile.bin", "precious"}}},
+    // A link made there meanwhile is passed by, as one there from the start.
+    {.name = "link_made_after_the_look_is_never_followed",
+     .run = {.args = {"in.txt"},
+             .files = {{"in.txt", ENCODED}, {"real.bin", "precious"}},
+             .appears_at_create = {{"out.bin", "<link:real.bin>"}}},
+     .err = unable_to_open("OUT.BIN"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.bin", "<link:real.bin>"}, {"real.bin", "precious"}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
     {.name = "fifo_of_output_name_is_asked_about",
      .run = {.args = {"in.txt"}, .files = {{"in.txt", ENCODED}, {"out.bin", "<fifo>"}}, .input = "n"},
      .out = warning("OUT.BIN") + QUESTION + "n" + TERMINATED,
@@ -382,6 +501,134 @@ const Row cli_rows[] = {
      .run = {.args = {"in.txt"}, .files = {{"in.txt", "-\r\nB6TQ\r\n"}}},
      .out = converting("IN.TXT", "-"),
      .left = {{"in.txt", "-\r\nB6TQ\r\n"}, {"-", DECODED}}},
+
+    // With two arguments, an existing file that holds an encoded text is
+    // kept: `quelp *.txt` in a folder of two of them names the second as
+    // the output, and so do swapped arguments. The shell expands the glob:
+    // the rows give what it expands to, for every count.
+    {.name = "glob_of_two_encoded_texts",
+     .run = {.args = {"ls.txt", "picture.txt"}, .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+     .err = is_encoded_text("PICTURE.TXT"),
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "glob_of_one_encoded_text",
+     .run = {.args = {"ls.txt"}, .files = {{"ls.txt", LS_TEXT}}},
+     .out = converting("LS.TXT", "LS"),
+     .left = {{"ls.txt", LS_TEXT}, {"ls", DECODED}}},
+    {.name = "glob_of_three_encoded_texts",
+     .run = {.args = {"a.txt", "ls.txt", "picture.txt"},
+             .files = {{"a.txt", ENCODED}, {"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+     .err = USAGE,
+     .status = 1,
+     .left = {{"a.txt", ENCODED}, {"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "glob_that_matches_nothing", .run = {.args = {"*.txt"}}, .err = cannot_open("*.TXT"), .status = 1},
+    {.name = "glob_of_a_binary_and_an_encoded_text",
+     .run = {.args = {"ls", "ls.txt"}, .files = {{"ls", DECODED}, {"ls.txt", LS_TEXT}}},
+     .err = is_encoded_text("LS.TXT"),
+     .status = 1,
+     .left = {{"ls", DECODED}, {"ls.txt", LS_TEXT}}},
+    {.name = "encoded_text_with_lf_and_a_byte_order_mark_is_kept",
+     .run = {.args = {"in.txt", "out.txt"}, .files = {{"in.txt", ENCODED}, {"out.txt", "\xEF\xBB\xBFls\nB6TQ"}}},
+     .err = is_encoded_text("OUT.TXT"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"out.txt", "\xEF\xBB\xBFls\nB6TQ"}}},
+    // Only a name line and a first data line of whole tokens of "0" to
+    // "o" make an encoded text; anything else is replaced as before.
+    {.name = "name_line_alone_is_replaced",
+     .run = {.args = {"in.txt", "out.txt"}, .files = {{"in.txt", ENCODED}, {"out.txt", "ls\n"}}},
+     .out = converting("IN.TXT", "OUT.TXT"),
+     .left = {{"in.txt", ENCODED}, {"out.txt", DECODED}}},
+    {.name = "text_of_strange_characters_is_replaced",
+     .run = {.args = {"in.txt", "out.txt"}, .files = {{"in.txt", ENCODED}, {"out.txt", "ls\nB6TQzzzz\n"}}},
+     .out = converting("IN.TXT", "OUT.TXT"),
+     .left = {{"in.txt", ENCODED}, {"out.txt", DECODED}}},
+    {.name = "prose_is_replaced",
+     .run = {.args = {"in.txt", "out.txt"}, .files = {{"in.txt", ENCODED}, {"out.txt", "Dear Bob,\nhere it is.\n"}}},
+     .out = converting("IN.TXT", "OUT.TXT"),
+     .left = {{"in.txt", ENCODED}, {"out.txt", DECODED}}},
+    // The file is judged, whatever name stands for it.
+    {.name = "link_to_an_encoded_text_is_kept",
+     .run = {.args = {"in.txt", "alias.txt"},
+             .files = {{"in.txt", ENCODED}, {"alias.txt", "<link:ls.txt>"}, {"ls.txt", LS_TEXT}}},
+     .err = is_encoded_text("ALIAS.TXT"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"alias.txt", "<link:ls.txt>"}, {"ls.txt", LS_TEXT}}},
+    {.name = "dev_stdout_onto_an_encoded_text_is_kept",
+     .run = {.args = {"in.txt", "/dev/stdout"},
+             .files = {{"in.txt", ENCODED}, {"ls.txt", LS_TEXT}},
+             .out_to = "ls.txt",
+             .out_appends = true},
+     .err = is_encoded_text("/DEV/STDOUT"),
+     .status = 1,
+     .left = {{"in.txt", ENCODED}, {"ls.txt", LS_TEXT}},
+     .posix_only = "Windows has no /dev/stdout"},
+    // Standard output ("-") is written as it stands, never judged.
+    {.name = "dash_output_appends_to_an_encoded_text",
+     .run = {.args = {"in.txt", "-"},
+             .files = {{"in.txt", ENCODED}, {"ls.txt", LS_TEXT}},
+             .out_to = "ls.txt",
+             .out_appends = true},
+     .err = converting("IN.TXT", "-"),
+     .left = {{"in.txt", ENCODED}, {"ls.txt", LS_TEXT + DECODED}}},
+    // With one argument, the question decides.
+    {.name = "encoded_text_from_the_name_line_replaced_after_yes",
+     .run = {.args = {"in.txt"}, .files = {{"in.txt", ENCODED}, {"out.bin", LS_TEXT}}, .input = "y"},
+     .out = warning("OUT.BIN") + QUESTION + "y\n" + converting("IN.TXT", "OUT.BIN"),
+     .left = {{"in.txt", ENCODED}, {"out.bin", DECODED}}},
+    // A file that can't be read can't be judged, and is replaced as before.
+    {.name = "write_only_encoded_text_is_replaced",
+     .run = {.args = {"in.txt", "ls.txt"},
+             .files = {{"in.txt", ENCODED}, {"ls.txt", "<wo>" + LS_TEXT}},
+             .unprivileged = true},
+     .out = converting("IN.TXT", "LS.TXT"),
+     .left = {{"in.txt", ENCODED}, {"ls.txt", DECODED}},
+     .posix_only = "Wine reads a file without read permission for root, who runs it here"},
+    // The error in every place standard error may be: with standard output
+    // in a log or a pipe, and in the very file it keeps, where it is
+    // dropped.
+    {.name = "encoded_text_kept_with_errors_in_a_shared_log",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err = Stream::Shared},
+     .out = is_encoded_text("PICTURE.TXT"),
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "encoded_text_kept_with_errors_in_a_shared_pipe",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .out = Stream::Pipe,
+             .err = Stream::Shared},
+     .out = is_encoded_text("PICTURE.TXT"),
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "encoded_text_kept_with_errors_into_a_log",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err_to = "log"},
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}, {"log", as_written(is_encoded_text("PICTURE.TXT"))}}},
+    {.name = "encoded_text_kept_with_errors_appended_to_it",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err_to = "picture.txt",
+             .err_appends = true},
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "encoded_text_kept_with_errors_written_into_it_in_place",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err_to = "picture.txt",
+             .err_in_place = true},
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
+    {.name = "encoded_text_kept_with_both_streams_appended_to_it",
+     .run = {.args = {"ls.txt", "picture.txt"},
+             .files = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}},
+             .err = Stream::Shared,
+             .out_to = "picture.txt",
+             .out_appends = true},
+     .status = 1,
+     .left = {{"ls.txt", LS_TEXT}, {"picture.txt", PICTURE_TEXT}}},
 
     // Outputs that can't be created.
     {.name = "read_only_output_after_yes",
@@ -853,5 +1100,169 @@ TEST(Harness, KillsARunThatDoesNotEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliTable, testing::ValuesIn(cli_rows), row_name);
+
+// Runs of quelp at once in one folder, every one naming out.bin, which is
+// not there yet, by its one argument, with no answer to come (standard
+// input the null device): however their looks and creates interleave, one
+// of them makes the file, and every other finds it made and is refused.
+struct Crowd {
+    const char* name;
+    int rounds;
+    // Each run's input is a FIFO of its own, filled once every run has
+    // opened its own, so that all of them look and create at one moment;
+    // else every run reads in.txt, and all of them start at one moment.
+    bool through_fifos = false;
+    const char* posix_only = nullptr;
+};
+
+void PrintTo(const Crowd& crowd, std::ostream* os) { *os << crowd.name; }
+
+constexpr std::size_t RUNS_AT_ONCE = 8;
+constexpr auto CROWD_PATIENCE = std::chrono::seconds(20);
+
+const Crowd crowds[] = {
+    {.name = "eight_runs_started_at_once", .rounds = 25},
+    {.name = "eight_runs_released_at_once_through_fifos",
+     .rounds = 25,
+     .through_fifos = true,
+     .posix_only = "Windows has no FIFOs"},
+};
+
+// One run of the crowd: started, waiting until the writing end of `gate`
+// is closed, with its messages going to files beside the folder.
+pid_t start_in_crowd(const fs::path& folder, const fs::path& messages, const std::string& input, const int gate[2]) {
+    std::vector<std::string> command = program_command(program_path());
+    command.push_back(input);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child != 0) return child;
+    int none = open("/dev/null", O_RDONLY);
+    int out = open((messages.string() + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open((messages.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (none < 0 || out < 0 || err < 0 || dup2(none, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (chdir(folder.c_str()) != 0 || setsid() < 0) _exit(126);
+    close(gate[1]);
+    char never;
+    if (read(gate[0], &never, 1) != 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// Fills each run's FIFO once every run has opened its own, opening each
+// without waiting, again and again, so that a run that never starts fails
+// the test instead of hanging it.
+bool fill_fifos(const fs::path& folder) {
+    auto deadline = std::chrono::steady_clock::now() + CROWD_PATIENCE;
+    std::vector<int> fifos;
+    for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+        std::string name = (folder / ("in" + std::to_string(run) + ".txt")).string();
+        int fifo = -1;
+        while ((fifo = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < deadline)
+            usleep(200);
+        if (fifo < 0) break;
+        fifos.push_back(fifo);
+    }
+    bool filled = fifos.size() == RUNS_AT_ONCE;
+    for (int fifo : fifos)
+        if (filled && write(fifo, ENCODED.data(), ENCODED.size()) != static_cast<ssize_t>(ENCODED.size()))
+            filled = false;
+    for (int fifo : fifos) close(fifo);
+    return filled;
+}
+
+// How one run of a crowd ended.
+struct CrowdRun {
+    int status = -1;  // the exit status, or -1 if a signal ended it
+    std::string out, err;
+};
+
+// One round: every run started at once in `scratch`'s folder "work", which
+// then holds what they left. Returns false if a run never opened its input.
+bool run_crowd_round(const Crowd& crowd, const fs::path& scratch, std::vector<CrowdRun>* ran) {
+    fs::path folder = scratch / "work";
+    fs::create_directory(folder);
+    std::vector<std::string> names;
+    for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+        names.push_back(crowd.through_fifos ? "in" + std::to_string(run) + ".txt" : "in.txt");
+        if (crowd.through_fifos && mkfifo((folder / names.back()).c_str(), 0600) != 0) return false;
+    }
+    if (!crowd.through_fifos) write_file(folder / "in.txt", ENCODED);
+    int gate[2];
+    if (pipe2(gate, O_CLOEXEC) != 0) return false;
+    std::vector<pid_t> runs;
+    for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run)
+        runs.push_back(start_in_crowd(folder, scratch / std::to_string(run), names[run], gate));
+    close(gate[0]);
+    close(gate[1]);
+    bool filled = !crowd.through_fifos || fill_fifos(folder);
+    auto deadline = std::chrono::steady_clock::now() + CROWD_PATIENCE;
+    ran->clear();
+    for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+        int status = 0;
+        while (waitpid(runs[run], &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) kill(runs[run], SIGKILL);
+            usleep(1000);
+        }
+        fs::path messages = scratch / std::to_string(run);
+        ran->push_back({WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(messages.string() + ".out"),
+                        read_file(messages.string() + ".err")});
+    }
+    return filled;
+}
+
+// A run that ends with status 1 having printed nothing at all: Wine itself
+// has been seen to end a program so, before it printed anything; the
+// program always says why it fails (see run_program).
+bool ended_unheard(const std::vector<CrowdRun>& ran) {
+    for (const CrowdRun& run : ran)
+        if (run.status == 1 && run.out.empty() && run.err.empty()) return true;
+    return false;
+}
+
+class Crowds : public testing::TestWithParam<Crowd> {};
+
+TEST_P(Crowds, OneRunMakesTheFileAndEveryOtherIsRefused) {
+    const Crowd& crowd = GetParam();
+    if (testing_windows_build() && crowd.posix_only) GTEST_SKIP() << crowd.posix_only;
+    for (int round = 0; round < crowd.rounds; ++round) {
+        std::vector<CrowdRun> ran;
+        auto scratch = std::make_unique<ScratchDir>();
+        bool filled = run_crowd_round(crowd, scratch->path, &ran);
+        // Under a runner, a round in which a run ended unheard is run once
+        // more, from a fresh folder, as the harness runs a row once more.
+        if (!program_runner().empty() && ended_unheard(ran)) {
+            std::fprintf(stderr, "crowd: a run ended with status 1 and nothing printed under %s; the round once more\n",
+                         program_runner().c_str());
+            scratch = std::make_unique<ScratchDir>();
+            filled = run_crowd_round(crowd, scratch->path, &ran);
+        }
+        ASSERT_TRUE(filled) << "round " << round << ": a run never started or opened its input";
+        int winners = 0;
+        Folder left = {{"out.bin", DECODED}};
+        for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run) {
+            bool won = ran[run].status == 0;
+            winners += won;
+            std::string shown = crowd.through_fifos ? "IN" + std::to_string(run) + ".TXT" : "IN.TXT";
+            EXPECT_EQ(ran[run].out,
+                      as_written(won ? converting(shown, "OUT.BIN") : warning("OUT.BIN") + QUESTION + TERMINATED))
+                << "round " << round << ", run " << run;
+            EXPECT_EQ(ran[run].err, "") << "round " << round << ", run " << run;
+            EXPECT_TRUE(won || ran[run].status == 1) << "round " << round << ", run " << run;
+            left[crowd.through_fifos ? "in" + std::to_string(run) + ".txt" : "in.txt"] =
+                crowd.through_fifos ? "<fifo>" : ENCODED;
+        }
+        ASSERT_EQ(winners, 1) << "round " << round << ": runs that made out.bin";
+        Folder seen;
+        for (const auto& entry : fs::directory_iterator(scratch->path / "work"))
+            seen[entry.path().filename().string()] = entry.is_fifo() ? "<fifo>" : read_file(entry.path());
+        ASSERT_TRUE(same_files(left, seen)) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Crowds, testing::ValuesIn(crowds),
+                         [](const testing::TestParamInfo<Crowd>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -111,7 +111,9 @@ const DamageCase DAMAGE_CASES[] = {
          text[text.find('\n') + 5] = '!';
          return text;
      },
-     {DAMAGE_LONG_LINES, DAMAGE_STRANGE_CHARS}, false, ""},
+     {DAMAGE_LONG_LINES, DAMAGE_STRANGE_CHARS},
+     false,
+     ""},
     {"prose_below_the_data",
      [] { return TEXT + "\nThanks, and see you soon.\n"; },
      {DAMAGE_BROKEN_TOKENS, DAMAGE_STRANGE_CHARS},

@@ -69,6 +69,9 @@ struct JobSetup {
     std::string stdin_from{};  // a file of the folder as standard input, as `<` gives it, not the terminal
     std::string stdout_to{};   // a file of the folder as standard output, as `>` gives it
     bool output_exists = true;
+    // out.bin holding these bytes appears the moment the run first creates
+    // it, as if made by another process after the run looked for it.
+    std::string appears{};
 };
 
 // The shell: leads the terminal's session, starts the program as a job in a
@@ -85,6 +88,7 @@ struct JobSetup {
         signal(SIGTTOU, SIG_DFL);
         if (setup.hup_ignored) signal(SIGHUP, SIG_IGN);
         if (setup.ttin_ignored) signal(SIGTTIN, SIG_IGN);
+        if (!setup.appears.empty() && !preload_appearing_file("out.bin", setup.appears)) _exit(126);
         for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
         close(terminal);
         close(commands);
@@ -340,6 +344,8 @@ void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
 constexpr int CONTROL_C_EXIT_UNDER_WINE = 0x3A;
 const char* const NO_JOB_CONTROL = "a Windows console has no job control";
 const char* const NO_SIGNALS = "Windows has no signals to send";
+const char* const NO_SHIM_UNDER_WINE =
+    "under Wine the Wine server makes the files, and makes meanwhile.bin alone appear, not out.bin";
 const char* const NO_CONIN_UNDER_WINE =
     "under Wine, CONIN$ gets no keys from the terminal once standard input is redirected";
 
@@ -472,6 +478,22 @@ const WayOut ways_out[] = {
      .screen = QUESTION + QUESTION + "y" + CONVERTING_DASH,
      .file = "Hi!",
      .posix_only = NO_JOB_CONTROL},
+    // A file made under the name after the run looked for one is asked
+    // about as one that was there from the start.
+    {.name = "file_made_after_the_look_then_no",
+     .setup = {.output_exists = false, .appears = "old"},
+     .keys = "n",
+     .end = {'x', 1},
+     .screen = QUESTION + "n" + TERMINATED,
+     .file = "old",
+     .posix_only = NO_SHIM_UNDER_WINE},
+    {.name = "file_made_after_the_look_then_yes",
+     .setup = {.output_exists = false, .appears = "old"},
+     .keys = "y",
+     .end = {'x', 0},
+     .screen = QUESTION + "y" + CONVERTING,
+     .file = "Hi!",
+     .posix_only = NO_SHIM_UNDER_WINE},
     {.name = "sighup_ignored_from_the_start",
      .setup = {.hup_ignored = true},
      .signal = SIGHUP,
@@ -600,6 +622,13 @@ const TypedInput typed_inputs[] = {
      .end = {'x', 1},
      .content = "old",
      .posix_only = "Wine's console loses the keys typed while it starts"},
+    {.name = "dev_stdin_over_a_file_made_after_the_look",
+     .setup = {.args = {"/dev/stdin"}, .output_exists = false, .appears = "old"},
+     .keys = "out.bin\ryyyy\rB6TQ\r",
+     .shown = REFUSED_AS_TYPED,
+     .end = {'x', 1},
+     .content = "old",
+     .posix_only = NO_DEV},
     {.name = "dev_tty_over_an_existing_file",
      .setup = {.args = {"/dev/tty"}},
      .keys = "out.bin\ryyyy\rB6TQ\r",

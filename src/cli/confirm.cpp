@@ -26,8 +26,8 @@ FileHandle question_file(const Console* console) {
 
 }  // namespace
 
-void confirm_overwrite(Console* console, const char* name, FileHandle input, bool input_is_standard) {
-    if (!file_exists(name)) return;
+bool confirm_overwrite(Console* console, const char* name, FileHandle input, bool input_is_standard) {
+    if (!file_exists(name)) return false;
     // The answer comes from standard input, unless that is the input ("-"):
     // then from the terminal that controls the run, if there is one.
     FileHandle keys = input_is_standard ? controlling_terminal_open() : console_input();
@@ -50,7 +50,7 @@ void confirm_overwrite(Console* console, const char* name, FileHandle input, boo
         if (key == 'y' || key == 'Y') {
             say(console, "\n");
             show(console);
-            return;
+            return true;
         }
         if (key == 'n' || key == 'N') refuse(console);
     }

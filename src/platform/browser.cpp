@@ -116,6 +116,12 @@ FileHandle file_open_write(const char* name, Links) {
 
 FileHandle file_create(const char* name, Links links) { return file_open_write(name, links); }
 
+// No file exists before the download: each is new.
+FileHandle file_create_new(const char* name, bool* taken) {
+    *taken = false;
+    return file_open_write(name, Links::Refuse);
+}
+
 bool file_is_regular(FileHandle file) { return file == BROWSER_INPUT || file == BROWSER_OUTPUT; }
 
 bool file_empty(FileHandle file) {
@@ -125,6 +131,9 @@ bool file_empty(FileHandle file) {
     }
     return true;
 }
+
+// The download is never read back.
+long file_read_start(FileHandle, const char*, void*, std::size_t) { return -1; }
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     if (file != BROWSER_INPUT) return 0;

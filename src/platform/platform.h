@@ -84,6 +84,14 @@ bool file_exists(const char* name);
 // exists. Returns NO_FILE on failure.
 FileHandle file_create(const char* name, Links links);
 
+// Creates a file for writing with ordinary attributes only where nothing of
+// that name exists (O_EXCL; CREATE_NEW on Windows), in one step with the
+// look, so that a file another process makes under the name meanwhile is
+// never taken for a new one, and no symbolic link is followed. Returns
+// NO_FILE on failure, with `*taken` telling whether something of that name
+// exists.
+FileHandle file_create_new(const char* name, bool* taken);
+
 // Opens a file for writing, creating it with ordinary attributes if it is
 // missing, and leaves what it holds alone, so that it can be checked before
 // anything is lost (file_is_regular, files_are_same, then file_empty).
@@ -99,6 +107,15 @@ bool file_is_regular(FileHandle file);
 // Empties an ordinary file open for writing; any other is left as it is.
 // Returns false on failure.
 bool file_empty(FileHandle file);
+
+// Reads up to `size` bytes from the start of the ordinary file open as
+// `file`, which may be open for writing only, through a second opening of
+// it for reading: on Windows the open file itself is opened again; elsewhere
+// `name`, opened without waiting, must prove to be that very file. Nothing
+// `file` holds, nor where it stands, changes. Returns the count read, or -1
+// if the file can't be read that way (a write-only file, say) or `name`
+// stands for another file by now.
+long file_read_start(FileHandle file, const char* name, void* buffer, std::size_t size);
 
 // Reads up to `size` bytes. Returns the count read, 0 at the end of the
 // file, or -1 on failure.
@@ -130,7 +147,8 @@ FileHandle console_error();
 
 // Standard input as the file to decode, and standard output as the file
 // decoded into ("-" on the command line): their bytes unchanged, where the
-// system would otherwise translate line ends (Windows).
+// system would otherwise translate line ends (Windows). Standard input that
+// is a directory (`< /`) is NO_FILE, as file_open_read refuses one by name.
 FileHandle standard_input_as_file();
 FileHandle standard_output_as_file();
 

@@ -62,6 +62,12 @@ FileHandle file_create(const char* name, Links links) {
     return fd < 0 ? NO_FILE : fd;
 }
 
+FileHandle file_create_new(const char* name, bool* taken) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    *taken = fd < 0 && errno == EEXIST;
+    return fd < 0 ? NO_FILE : fd;
+}
+
 FileHandle file_open_write(const char* name, Links links) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a reader, and a
     // device may wait for a line; such a file is then refused anyway.
@@ -90,6 +96,16 @@ bool file_is_regular(FileHandle file) {
 }
 
 bool file_empty(FileHandle file) { return !file_is_regular(file) || ftruncate(file, 0) == 0; }
+
+long file_read_start(FileHandle file, const char* name, void* buffer, std::size_t size) {
+    // O_NONBLOCK: the name may stand for a FIFO by now, whose opening would
+    // wait for a writer.
+    int look = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (look < 0) return -1;
+    long got = file_is_regular(look) && files_are_same(look, file) ? file_read_at(look, buffer, size, 0) : -1;
+    close(look);
+    return got;
+}
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
     for (;;) {
@@ -135,7 +151,7 @@ FileHandle console_input() { return STDIN_FILENO; }
 FileHandle console_output() { return STDOUT_FILENO; }
 FileHandle console_error() { return STDERR_FILENO; }
 
-FileHandle standard_input_as_file() { return STDIN_FILENO; }
+FileHandle standard_input_as_file() { return is_directory(STDIN_FILENO) ? NO_FILE : STDIN_FILENO; }
 FileHandle standard_output_as_file() { return STDOUT_FILENO; }
 
 bool file_is_terminal(FileHandle file) { return isatty(file) == 1; }

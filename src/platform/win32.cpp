@@ -70,9 +70,16 @@ int read_console_key() {
     return read ? key : CONSOLE_ENDED;
 }
 
+// As the C runtime sees it, or as the system does: Wine gives a Unix
+// directory that is a standard stream (`< /`) the C runtime's mode of a
+// file.
 bool is_directory(int fd) {
     struct _stat64 info;
-    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
+    FILE_STANDARD_INFO standard;
+    return (_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR) ||
+           (GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), FileStandardInfo, &standard,
+                                         sizeof standard) &&
+            standard.Directory);
 }
 
 bool is_reparse_point(HANDLE file) {
@@ -337,6 +344,23 @@ FileHandle file_create(const char* name, Links links) {
     return fd < 0 ? NO_FILE : fd;
 }
 
+FileHandle file_create_new(const char* name, bool* taken) {
+    HANDLE file = CreateFileW(utf16_from_utf8(name).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD error = GetLastError();
+    *taken = file == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+    if (file == INVALID_HANDLE_VALUE) return NO_FILE;
+    // A device (NUL, CON …) opens under any disposition: it is no new file.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return NO_FILE;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(file);
+    return fd < 0 ? NO_FILE : fd;
+}
+
 FileHandle file_open_write(const char* name, Links links) {
     HANDLE file = open_handle(name, GENERIC_WRITE, OPEN_ALWAYS, links);
     if (file == INVALID_HANDLE_VALUE) return NO_FILE;
@@ -362,6 +386,17 @@ bool file_empty(FileHandle file) {
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
     if (GetFileType(handle) != FILE_TYPE_DISK) return true;
     return _lseeki64(file, 0, SEEK_SET) == 0 && SetEndOfFile(handle);
+}
+
+long file_read_start(FileHandle file, const char*, void* buffer, std::size_t size) {
+    // The open file itself, opened again for reading: no name can stand for
+    // another file meanwhile.
+    HANDLE look = ReOpenFile(handle_of(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (look == INVALID_HANDLE_VALUE) return -1;
+    DWORD got = 0;
+    bool read = GetFileType(look) == FILE_TYPE_DISK && ReadFile(look, buffer, static_cast<DWORD>(size), &got, nullptr);
+    CloseHandle(look);
+    return read ? static_cast<long>(got) : -1;
 }
 
 long file_read(FileHandle file, void* buffer, std::size_t size) {
@@ -407,6 +442,7 @@ FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
 
 FileHandle standard_input_as_file() {
+    if (is_directory(0)) return NO_FILE;
     _setmode(0, _O_BINARY);
     return 0;
 }

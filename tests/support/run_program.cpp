@@ -201,6 +201,24 @@ std::string program_runner() {
     return runner ? runner : "";
 }
 
+bool preload_appearing_file(const std::string& name, const std::string& bytes) {
+    if (testing_windows_build()) return name == QUELP_WINE_APPEARING_NAME && bytes == QUELP_WINE_APPEARING_BYTES;
+    setenv("QUELP_APPEARING_NAME", name.c_str(), 1);
+    setenv("QUELP_APPEARING_BYTES", bytes.c_str(), 1);
+    // An emulator passes its own environment on to the program it runs, but
+    // takes a preloaded library for itself: the program's is set apart.
+    if (program_runner().empty())
+        setenv("LD_PRELOAD", QUELP_APPEARING_FILE, 1);
+    else
+        setenv("QEMU_SET_ENV", "LD_PRELOAD=" QUELP_APPEARING_FILE, 1);
+    // AddressSanitizer wants its own library loaded first, and a preloaded
+    // one comes before it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    return true;
+}
+
 std::vector<std::string> program_command(const std::string& program) {
     std::vector<std::string> words;
     std::string runner = program_runner();
@@ -323,6 +341,9 @@ Outcome run_program_once(const Run& run) {
         if (drop_to_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0))
             child_failed(r, "dropping to an ordinary user");
         signal(SIGPIPE, SIG_DFL);
+        if (!run.appears_at_create.empty() &&
+            !preload_appearing_file(run.appears_at_create.begin()->first, run.appears_at_create.begin()->second))
+            child_failed(r, "no file of that name can be made to appear");
         if (run.file_size_limit > 0) {
             rlimit limit = {static_cast<rlim_t>(run.file_size_limit), static_cast<rlim_t>(run.file_size_limit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_failed(r, "setrlimit");

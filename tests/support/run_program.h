@@ -52,6 +52,12 @@ struct Run {
     // is on standard output; then `at_question` is laid out over the folder.
     bool answer_at_question = false;
     Folder at_question{};
+    // An entry that appears in the work folder the moment the program first
+    // creates a file of its name, as if another process made it between the
+    // program's look for an existing file and its create: a file's bytes,
+    // or "<link:TARGET>", made by a shim preloaded into the program (see
+    // preload_appearing_file; under Wine, only QUELP_WINE_APPEARING_NAME).
+    Folder appears_at_create{};
     bool unprivileged = false;  // a run as root drops to an ordinary user, so that permissions hold
     std::string program{};      // a command to run in place of the program under test
     int patience = 20;          // seconds before a run that has not ended is killed
@@ -86,6 +92,14 @@ bool testing_windows_build();
 // test writes them: on a Windows build, each LF as CR LF. Encoded text and
 // decoded bytes are written unchanged.
 std::string as_written(const std::string& text);
+
+// In a process about to start the program under test: preloads the shim
+// (tests/support/appearing_file.cpp) that makes a file `name` holding
+// `bytes` appear the moment the program creates a file of that name where
+// there is none. Under Wine the Wine server, which makes the files, has
+// the shim from the start (wine_start), for QUELP_WINE_APPEARING_NAME and
+// its bytes alone; returns false, and preloads nothing, for any other.
+bool preload_appearing_file(const std::string& name, const std::string& bytes);
 
 // The words that start `program`, a program built with the one under test:
 // the runner's words, split at blanks, then the program.
