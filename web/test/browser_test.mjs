@@ -295,10 +295,11 @@ function decodeNatively(path) {
 const utf8 = (bytes) => new TextDecoder().decode(bytes);
 
 // The messages of a run of quelp, with the input named as the page names
-// it (by its own name, not a path).
+// it (by its own name, not a path), shown or in a command.
 const said = (native, path) =>
   utf8(Buffer.concat([native.stdout, native.stderr]))
     .replaceAll(path.toUpperCase(), path.split('/').pop().toUpperCase())
+    .replaceAll(path, path.split('/').pop())
     .trimEnd();
 
 // What Chromium makes of a name, for the names of these tests: "?" and
