@@ -29,7 +29,9 @@ const std::string HELP =
     "  quelp --version               shows the version\n"
     "\n"
     "A - is standard input as input-file, and standard output as output-file.\n"
-    "Any other word is a file name: a file named --help is decoded as ./--help.\n"
+    "Any other word is a file name: a file named --help is decoded as " +
+    std::string(testing_windows_build() ? ".\\" : "./") +
+    "--help.\n"
     "The manual: man quelp (on Windows, README.txt beside quelp.exe).\n";
 const std::string TERMINATED = "\nProgram terminated : output file unchanged\n";
 
@@ -126,16 +128,28 @@ const Row cli_rows[] = {
      .run = {.args = {"--help", "out.bin"}},
      .err = cannot_open("--HELP"),
      .status = 1},
+    {.name = "help_with_more_letters_is_a_file_name",
+     .run = {.args = {"--helpx"}, .files = {{"--helpx", ENCODED}}},
+     .out = converting("--HELPX", "OUT.BIN"),
+     .left = {{"--helpx", ENCODED}, {"out.bin", DECODED}}},
     {.name = "help_in_capitals_is_a_file_name", .run = {.args = {"--HELP"}}, .err = cannot_open("--HELP"), .status = 1},
     {.name = "file_named_help_decodes_as_dot_slash",
      .run = {.args = {"./--help"}, .files = {{"--help", ENCODED}}},
      .out = converting("./--HELP", "OUT.BIN"),
      .left = {{"--help", ENCODED}, {"out.bin", DECODED}}},
+    {.name = "file_named_help_decodes_as_dot_backslash",
+     .run = {.args = {".\\--help"}, .files = {{"--help", ENCODED}}},
+     .out = converting(".\\--HELP", "OUT.BIN"),
+     .left = {{"--help", ENCODED}, {"out.bin", DECODED}},
+     .windows_only = "only Windows ends a folder's part at a backslash"},
     {.name = "file_named_version_decodes_as_dot_slash",
      .run = {.args = {"./--version", "x.bin"}, .files = {{"--version", ENCODED}}},
      .out = converting("./--VERSION", "X.BIN"),
      .left = {{"--version", ENCODED}, {"x.bin", DECODED}}},
-    {.name = "help_with_the_windows_word", .run = {.args = {"/?"}}, .out = HELP, .windows_only = true},
+    {.name = "help_with_the_windows_word",
+     .run = {.args = {"/?"}},
+     .out = HELP,
+     .windows_only = "/? asks for the help on Windows alone"},
     // Help that can't be written is a failure.
     {.name = "help_into_a_full_disk",
      .run = {.args = {"--help"}, .out_to = "/dev/full"},
@@ -476,13 +490,13 @@ const Row cli_rows[] = {
      .run = {.args = {"in.txt"}, .files = {{"in.txt", "C:x.bin\r\nB6TQ\r\n"}}},
      .out = converting("IN.TXT", "X.BIN"),
      .left = {{"in.txt", "C:x.bin\r\nB6TQ\r\n"}, {"x.bin", DECODED}},
-     .windows_only = true},
+     .windows_only = "only Windows has drive prefixes"},
     {.name = "name_line_device",
      .run = {.args = {"in.txt"}, .files = {{"in.txt", "nul\r\nB6TQ\r\n"}}},
      .err = unable_to_open("NUL"),
      .status = 1,
      .left = {{"in.txt", "nul\r\nB6TQ\r\n"}},
-     .windows_only = true},
+     .windows_only = "only Windows takes a name such as NUL for a device"},
 
     // Windows takes any name from the command line, even one outside every
     // code page, and shows it in the console's code page (437 under Wine):
@@ -493,12 +507,12 @@ const Row cli_rows[] = {
              .files = {{"\xe6\x97\xa5\xe6\x9c\xac.txt", ENCODED}}},
      .out = converting("??.TXT", "A\xa4O.BIN"),
      .left = {{"\xe6\x97\xa5\xe6\x9c\xac.txt", ENCODED}, {"a\xc3\xb1o.bin", DECODED}},
-     .windows_only = true},
+     .windows_only = "only Windows shows names in the console's code page"},
     {.name = "name_line_in_the_oem_code_page",
      .run = {.args = {"in.txt"}, .files = {{"in.txt", "caf\x82.bin\r\nB6TQ\r\n"}}},
      .out = converting("IN.TXT", "CAF\x82.BIN"),
      .left = {{"in.txt", "caf\x82.bin\r\nB6TQ\r\n"}, {"caf\xc3\xa9.bin", DECODED}},
-     .windows_only = true},
+     .windows_only = "only Windows reads a name line in the OEM code page"},
 
     // A failed write is reported.
     {.name = "output_full",

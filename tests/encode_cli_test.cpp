@@ -77,6 +77,11 @@ struct Shape {
 const Shape shapes[] = {{4, false}, {5, false}, {60, false}, {76, false}, {97, false}, {98, false},
                         {4, true},  {5, true},  {60, true},  {76, true},  {97, true},  {98, true}};
 
+void PrintTo(const Payload& payload, std::ostream* os) { *os << payload.name; }
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << "width " << shape.width << (shape.lf ? ", LF" : ", CR LF");
+}
+
 class EncodeRoundTrip : public testing::TestWithParam<std::tuple<Payload, Shape>> {};
 
 // Encodes the payload as a file, then decodes the text with the built quelp
@@ -208,6 +213,10 @@ const std::string ENCODED_CRLF = "B6TQ\r\n";
 const std::string NOT_EXACT = "ABCD";
 
 const std::string NAME_98(98, 'n');
+// Names as messages show them: the longest shown whole, and one shortened
+// whose end begins with a combining mark (U+0301).
+const std::string NAME_1024 = std::string(1000, 'n') + std::string(24, 'e');
+const std::string COMBINING_AT_THE_END_SHOWN = std::string(600, 'a') + "\xcc\x81" + std::string(498, 'b');
 const std::string NAME_99(99, 'n');
 
 // "hello" as quelp-encode writes it, with the zero byte it gains.
@@ -274,6 +283,24 @@ std::string decoded_by_model(const std::string& text) {
     return model::decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 1);
 }
 
+// A stream whose zero bytes stand far back, and too few of them: encoded as
+// it comes, its first blocks end inside a group, since the run of four
+// zeros evened out none of them. With --exact the text stops there: the
+// text of those blocks, and the message that tells `output` had it, with
+// the count of bytes that text stands for.
+const std::string ZEROS_FAR_BACK = random_payload(15, 99, 0) + std::string(4, '\0') + random_payload(16, 600001, 0);
+const std::string STOPPED_TEXT = [] {
+    EncodingChoices choices;
+    choices.exact = true;
+    return encoding::encode_in_memory(ZEROS_FAR_BACK, choices, false).text;
+}();
+std::string had_the_text_of_its_first(const std::string& output) {
+    std::size_t stood_for =
+        model::decode(reinterpret_cast<const std::uint8_t*>(STOPPED_TEXT.data()), STOPPED_TEXT.size()).size();
+    return "quelp-encode: standard input: " + output + " has had the text of its first " + std::to_string(stood_for) +
+           " bytes only" + NOT_EXACT_NEAR_THE_END;
+}
+
 const Row encode_rows[] = {
     // Options.
     {.name = "unknown_short_option",
@@ -295,6 +322,11 @@ const Row encode_rows[] = {
     {.name = "lf_with_value",
      .run = {.args = {"--lf=yes", "in.bin"}},
      .err = "quelp-encode: option '--lf' doesn't allow an argument\n" + TRY,
+     .status = 1},
+    // A long option is named by a prefix of one character at least.
+    {.name = "long_option_without_a_name",
+     .run = {.args = {"--=x", "in.bin"}},
+     .err = "quelp-encode: unrecognized option '--'\n" + TRY,
      .status = 1},
     {.name = "two_files",
      .run = {.args = {"a.bin", "b.bin"}},
@@ -518,6 +550,16 @@ const Row encode_rows[] = {
      .out = text_as_a_file("farzero", FAR_ZERO.substr(3)),
      .left = {{"farzero", FAR_ZERO}},
      .out_is_bytes = true},
+    // Standard input is left where a stream's reads would have left it, at
+    // its end, for whoever reads it next: here a shell's cat, after a file
+    // part read already.
+    {.name = "file_as_standard_input_part_read_left_at_its_end",
+     .run = {.args = {"-c", "$0 \"$1\" -n x.bin -o o.txt && cat", program_runner(), encoder_path()},
+             .files = {{"f", "xyz" + DATA}},
+             .in_from = "f",
+             .in_skip = 3,
+             .program = "sh"},
+     .left = {{"f", "xyz" + DATA}, {"o.txt", "x.bin\r\n" + ENCODED_CRLF}}},
     {.name = "file_as_standard_input_not_exact",
      .run = {.args = {"--exact", "-o", "out.txt", "-n", "x.bin"},
              .files = {{"in.bin", NOT_EXACT}},
@@ -592,6 +634,10 @@ const Row encode_rows[] = {
      .status = 1,
      .left = {{"big.bin", FF_3000}, {"fs.txt", FF_3000_TEXT.substr(0, 1024)}},
      .posix_only = "Windows has no file-size limit"},
+    {.name = "output_a_link_to_a_missing_file",
+     .run = {.args = {"-o", "alias.txt", "in.bin"}, .files = {{"in.bin", DATA}, {"alias.txt", "<link:real.txt>"}}},
+     .left = {{"in.bin", DATA}, {"alias.txt", "<link:real.txt>"}, {"real.txt", "in.bin\r\n" + ENCODED_CRLF}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
     {.name = "output_written",
      .run = {.args = {"in.bin", "-oout.txt"}, .files = {{"in.bin", DATA}}},
      .left = {{"in.bin", DATA}, {"out.txt", "in.bin\r\n" + ENCODED_CRLF}}},
@@ -631,6 +677,22 @@ const Row encode_rows[] = {
             ": the name is longer than 98 bytes\n",
      .status = 1,
      .posix_only = "Windows shows a name in the console's code page (EncodeNameLines has a shortened name there)"},
+    {.name = "name_of_1024_bytes_shown_whole",
+     .run = {.args = {NAME_1024}},
+     .err = "quelp-encode: " + NAME_1024 + ": cannot open for reading\n",
+     .status = 1},
+    // A combining mark begins only the whole name: where it begins the end
+    // shown after "...", it shows as it is.
+    {.name = "name_too_long_to_show_whole_its_end_shown_from_a_combining_mark",
+     .run = {.args = {COMBINING_AT_THE_END_SHOWN}},
+     .err = "quelp-encode: " + std::string(500, 'a') + "..." + COMBINING_AT_THE_END_SHOWN.substr(600) +
+            ": cannot open for reading\n",
+     .status = 1,
+     .posix_only = "Windows shows a name in the console's code page, which has no combining marks"},
+    {.name = "delete_in_a_name",
+     .run = {.args = {"missing\x7f.bin"}},
+     .err = "quelp-encode: missing?.bin: cannot open for reading\n",
+     .status = 1},
     {.name = "unknown_option_too_long_to_show_whole",
      .run = {.args = {"--" + std::string(9000, 'x') + "=1"}},
      .err =
@@ -639,7 +701,10 @@ const Row encode_rows[] = {
 
     // No message goes into the text or into the input, whichever way
     // standard error shares them; the text and the input stay byte for
-    // byte what they would be, and the exit status still tells.
+    // byte what they would be, and the exit status still tells. A failure
+    // before any text was written is told all the same where standard
+    // error is the output, so that a log made with 2>&1 says why the run
+    // failed.
     {.name = "warning_with_standard_error_shared_with_the_text",
      .run = {.args = {"longername.bin"}, .files = {{"longername.bin", DATA}}, .err = Stream::Shared, .out_to = "l.txt"},
      .left = {{"longername.bin", DATA}, {"l.txt", "longername.bin\r\n" + ENCODED_CRLF}}},
@@ -675,20 +740,71 @@ const Row encode_rows[] = {
      .run = {.args = {"-w", "2", "f"}, .files = {{"f", "hello"}}, .err_to = "f", .err_appends = true},
      .status = 1,
      .left = {{"f", "hello"}}},
-    {.name = "usage_error_with_standard_error_over_the_input_named_in_an_option",
+    {.name = "usage_error_with_standard_error_appending_to_the_input_named_after_it",
+     .run = {.args = {"--bogus", "f"}, .files = {{"f", "hello"}}, .err_to = "f", .err_appends = true},
+     .status = 1,
+     .left = {{"f", "hello"}}},
+    {.name = "usage_error_with_standard_error_appending_to_standard_input",
+     .run = {.args = {"-n", "x.bin", "-w", "2"},
+             .files = {{"f", "hello"}},
+             .in_from = "f",
+             .err_to = "f",
+             .err_appends = true},
+     .status = 1,
+     .left = {{"f", "hello"}}},
+    {.name = "usage_error_with_standard_error_over_the_output_named_in_an_option",
      .run = {.args = {"--bogus", "--output=o.txt", "-nx.bin", "f"},
              .files = {{"f", "hello"}, {"o.txt", "old"}},
              .err_to = "o.txt",
              .err_in_place = true},
      .status = 1,
-     .left = {{"f", "hello"}, {"o.txt", "old"}}},
+     .left = {{"f", "hello"}, {"o.txt", as_written("quelp-encode: unrecognized option '--bogus'\n" + TRY)}}},
     {.name = "usage_error_with_standard_error_shared_with_the_text",
      .run = {.args = {"-w", "2", "prog.bin"},
              .files = {{"prog.bin", "hello"}},
              .err = Stream::Shared,
              .out_to = "prog.txt"},
      .status = 1,
-     .left = {{"prog.bin", "hello"}, {"prog.txt", ""}}},
+     .left = {{"prog.bin", "hello"},
+              {"prog.txt", as_written("quelp-encode: invalid width '2': it must be 4 to 98\n" + TRY)}}},
+    {.name = "usage_error_with_standard_error_shared_with_a_pipe_of_the_text",
+     .run = {.args = {"-h"}, .out = Stream::Pipe, .err = Stream::Shared},
+     .out = "quelp-encode: invalid option -- 'h'\n" + TRY,
+     .status = 1},
+    {.name = "usage_error_with_standard_error_shared_with_the_text_appended",
+     .run = {.args = {"--width"},
+             .files = {{"log", "earlier\n"}},
+             .err = Stream::Shared,
+             .out_to = "log",
+             .out_appends = true},
+     .status = 1,
+     .left = {{"log", "earlier\n" + as_written("quelp-encode: option '--width' requires an argument\n" + TRY)}}},
+    {.name = "input_missing_with_standard_error_shared_with_the_text",
+     .run = {.args = {"nofile"}, .err = Stream::Shared, .out_to = "log"},
+     .status = 1,
+     .left = {{"log", as_written("quelp-encode: nofile: cannot open for reading\n")}}},
+    {.name = "input_missing_with_standard_error_the_output_file",
+     .run = {.args = {"nofile", "-o", "log"}, .err_to = "log"},
+     .status = 1,
+     .left = {{"log", as_written("quelp-encode: nofile: cannot open for reading\n")}}},
+    {.name = "name_refused_with_standard_error_shared_with_the_text",
+     .run = {.args = {"-n", "..", "in.bin"}, .files = {{"in.bin", DATA}}, .err = Stream::Shared, .out_to = "log"},
+     .status = 1,
+     .left = {{"in.bin", DATA},
+              {"log", as_written("quelp-encode: ..: '.' and '..' name folders, never a file quelp can create\n")}}},
+    {.name = "exact_file_not_exact_with_standard_error_shared_with_the_text",
+     .run = {.args = {"--exact", "in.bin"}, .files = {{"in.bin", NOT_EXACT}}, .err = Stream::Shared, .out_to = "log"},
+     .status = 1,
+     .left = {{"in.bin", NOT_EXACT}, {"log", as_written("quelp-encode: in.bin: nothing written" + NOT_EXACT_FILE)}}},
+    // Once the text has begun, a failure is told by the status alone.
+    {.name = "read_error_with_standard_error_shared_with_the_text",
+     .run = {.args = {"/proc/self/mem"}, .err = Stream::Shared, .out_to = "log"},
+     .status = 1,
+     .left = {{"log", "mem\r\n"}},
+     .posix_only = "Windows has no /proc"},
+    {.name = "warning_with_standard_error_the_output_file",
+     .run = {.args = {"-o", "l.txt", "longername.bin"}, .files = {{"longername.bin", DATA}}, .err_to = "l.txt"},
+     .left = {{"longername.bin", DATA}, {"l.txt", "longername.bin\r\n" + ENCODED_CRLF}}},
     {.name = "failure_with_standard_error_appending_to_the_input",
      .run = {.args = {"-n", ".", "f"}, .files = {{"f", "hello"}}, .err_to = "f", .err_appends = true},
      .status = 1,
@@ -742,6 +858,27 @@ const Row encode_rows[] = {
      .err = "quelp-encode: in.bin: is the input file\n",
      .status = 1,
      .left = {{"in.bin", DATA}}},
+    // The output is judged before the encoding, so that a run that could
+    // not be exact still says first that it would write over its input.
+    {.name = "exact_output_is_input_not_exact",
+     .run = {.args = {"--exact", "s.txt", "-o", "s.txt"}, .files = {{"s.txt", NOT_EXACT}}},
+     .err = "quelp-encode: s.txt: is the input file\n",
+     .status = 1,
+     .left = {{"s.txt", NOT_EXACT}}},
+    {.name = "exact_standard_output_appending_to_standard_input_not_exact",
+     .run = {.args = {"--exact", "-n", "x"},
+             .files = {{"s.txt", NOT_EXACT}},
+             .in_from = "s.txt",
+             .out_to = "s.txt",
+             .out_appends = true},
+     .err = "quelp-encode: standard output: is the input file\n",
+     .status = 1,
+     .left = {{"s.txt", NOT_EXACT}}},
+    {.name = "exact_output_named_is_standard_input_not_exact",
+     .run = {.args = {"--exact", "-n", "x", "-o", "s.txt"}, .files = {{"s.txt", NOT_EXACT}}, .in_from = "s.txt"},
+     .err = "quelp-encode: s.txt: is the input file\n",
+     .status = 1,
+     .left = {{"s.txt", NOT_EXACT}}},
     {.name = "exact_stream_not_exact",
      .run = {.args = {"--exact", "-n", "x.bin", "-o", "out.txt"}, .input = NOT_EXACT, .in = Stream::Pipe},
      .err = "quelp-encode: standard input: nothing written" + NOT_EXACT_FILE,
@@ -753,6 +890,35 @@ const Row encode_rows[] = {
     {.name = "exact_stream_exact",
      .run = {.args = {"-n", "x.bin", "--exact", "-o", "out.txt"}, .input = DATA},
      .left = {{"out.txt", "x.bin\r\n" + ENCODED_CRLF}}},
+    // A long stream has had its first blocks' text written before its end
+    // shows that it can't be exact: the message tells the bytes that text
+    // stands for, which a group still in progress is not yet part of, and
+    // names where it went when that can't be taken back.
+    {.name = "exact_long_stream_to_standard_output",
+     .run = {.args = {"--exact", "-n", "p.bin"}, .input = ZEROS_FAR_BACK, .in = Stream::Pipe, .out = Stream::Pipe},
+     .out = "p.bin\r\n" + STOPPED_TEXT,
+     .err = had_the_text_of_its_first("standard output"),
+     .status = 1,
+     .out_is_bytes = true},
+    {.name = "exact_long_stream_to_a_fifo",
+     .run = {.args = {"--exact", "-n", "p.bin", "-o", "ff"},
+             .files = {{"ff", "<fifo:read>"}},
+             .input = ZEROS_FAR_BACK,
+             .in = Stream::Pipe},
+     .err = had_the_text_of_its_first("ff"),
+     .status = 1,
+     .left = {{"ff", "<fifo>p.bin\r\n" + STOPPED_TEXT}},
+     .posix_only = "FIFOs are POSIX's"},
+    {.name = "exact_long_stream_to_standard_output_named",
+     .run = {.args = {"--exact", "-n", "p.bin", "-o", "/dev/stdout"},
+             .input = ZEROS_FAR_BACK,
+             .in = Stream::Pipe,
+             .out = Stream::Pipe},
+     .out = "p.bin\r\n" + STOPPED_TEXT,
+     .err = had_the_text_of_its_first("/dev/stdout"),
+     .status = 1,
+     .out_is_bytes = true,
+     .posix_only = "Windows has no /dev/stdout"},
 
     // A closed standard stream is not an empty one: the text would be lost
     // unseen, or nothing encoded as if it were the input.
@@ -773,6 +939,13 @@ const Row encode_rows[] = {
      .err = "quelp-encode: standard output: write error\n",
      .status = 1,
      .posix_only = "Wine itself fails to start with a closed standard stream"},
+    // A device open as both standard input and standard output is two
+    // streams, not one file: the null device reads as empty and keeps
+    // nothing.
+    {.name = "null_device_as_standard_input_and_output",
+     .run = {.args = {"-n", "x.bin"}, .files = {{"null", "<link:/dev/null>"}}, .in_from = "null", .out_to = "null"},
+     .left = {{"null", "<link:/dev/null>"}},
+     .posix_only = "Windows has no /dev/null"},
     {.name = "standard_input_closed",
      .run = {.args = {"-n", "X.BIN", "-o", "out.txt"}, .in = Stream::Closed},
      .err = "quelp-encode: standard input: read error\n",
@@ -785,6 +958,7 @@ const Row encode_rows[] = {
     // they are dropped.
     {.name = "help", .run = {.args = {"--help"}}, .out = HELP},
     {.name = "version_abbreviated", .run = {.args = {"--vers"}}, .out = VERSION},
+    {.name = "version_before_help", .run = {.args = {"--version", "--help"}}, .out = VERSION},
     {.name = "help_appended_to_the_input",
      .run = {.args = {"--help", "in.bin"}, .files = {{"in.bin", KEPT}}, .out_to = "in.bin", .out_appends = true},
      .err = HELP,
@@ -804,6 +978,24 @@ const Row encode_rows[] = {
              .out_appends = true},
      .err = HELP,
      .left = {{"in.bin", KEPT}}},
+    {.name = "help_appended_to_the_input_named_by_a_link",
+     .run = {.args = {"--help", "alias.bin"},
+             .files = {{"in.bin", KEPT}, {"alias.bin", "<link:in.bin>"}},
+             .out_to = "in.bin",
+             .out_appends = true},
+     .err = HELP,
+     .left = {{"in.bin", KEPT}, {"alias.bin", "<link:in.bin>"}},
+     .posix_only = "Wine follows Unix symbolic links as if they were the files"},
+    // Help that could not be written is a failure, wherever it went.
+    {.name = "help_to_a_full_standard_error",
+     .run = {.args = {"--help", "in.bin"},
+             .files = {{"in.bin", KEPT}, {"full", "<link:/dev/full>"}},
+             .out_to = "in.bin",
+             .out_appends = true,
+             .err_to = "full"},
+     .status = 1,
+     .left = {{"in.bin", KEPT}, {"full", "<link:/dev/full>"}},
+     .posix_only = "Windows has no /dev/full"},
     {.name = "help_with_both_streams_the_input",
      .run = {.args = {"--help", "in.bin"},
              .files = {{"in.bin", KEPT}},
@@ -811,6 +1003,15 @@ const Row encode_rows[] = {
              .out_to = "in.bin",
              .out_appends = true},
      .left = {{"in.bin", KEPT}}},
+    {.name = "help_with_the_windows_word",
+     .run = {.args = {"/?"}},
+     .out = HELP,
+     .windows_only = "/? asks for the help on Windows alone"},
+    {.name = "windows_help_word_is_a_file_name",
+     .run = {.args = {"/?"}},
+     .err = "quelp-encode: /?: cannot open for reading\n",
+     .status = 1,
+     .posix_only = "/? asks for the help on Windows"},
     {.name = "help_before_a_mistake",
      .run = {.args = {"--help", "-x", "in.bin", "extra"}, .files = {{"in.bin", KEPT}}},
      .out = HELP,
@@ -834,7 +1035,9 @@ const Row encode_rows[] = {
 
 class EncodeTable : public testing::TestWithParam<Row> {};
 
-TEST_P(EncodeTable, Runs) { check_row(GetParam(), encoder_path()); }
+// A row that names a program of its own (a shell that runs quelp-encode
+// and what comes after it) runs that; any other runs quelp-encode.
+TEST_P(EncodeTable, Runs) { check_row(GetParam(), GetParam().run.program.empty() ? encoder_path() : ""); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeTable, testing::ValuesIn(encode_rows), row_name);
 

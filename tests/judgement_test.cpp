@@ -62,6 +62,8 @@ struct DamageCase {
     const char* words;  // the start of what is said of it
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string TEXT = encoded(76, false);
 
 const DamageCase DAMAGE_CASES[] = {
@@ -166,6 +168,8 @@ struct StartCase {
     std::string bytes;
     bool encoded;
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 const StartCase START_CASES[] = {
     {"an_encoded_text", "prog.exe\r\nB6TQ~5oooo\r\nB6TQ\r\n", true},

@@ -58,10 +58,16 @@ void tell(int fd, const JobEvent& event) {
 }
 
 struct JobSetup {
-    bool behind = false;       // started in the background, as `quelp in.txt &`
-    bool hup_ignored = false;  // started as nohup starts it
+    bool behind = false;        // started in the background, as `quelp in.txt &`
+    bool hup_ignored = false;   // started as nohup starts it
+    bool ttin_ignored = false;  // started with SIGTTIN ignored, as `trap '' TTIN` leaves it
+    // The terminal controls the shell's session. Where it does not (a
+    // terminal the run is given, not the one it was started from), it has
+    // no foreground group, and job control has no part in the run.
+    bool controlling = true;
     std::vector<std::string> args = {"in.txt"};
     std::string stdin_from{};  // a file of the folder as standard input, as `<` gives it, not the terminal
+    std::string stdout_to{};   // a file of the folder as standard output, as `>` gives it
     bool output_exists = true;
 };
 
@@ -70,7 +76,7 @@ struct JobSetup {
 [[noreturn]] void be_the_shell(const JobSetup& setup, int terminal, int commands, int events,
                                const std::vector<std::string>& job_command, const fs::path& folder) {
     setsid();
-    if (ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(1);
+    if (setup.controlling && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(1);
     signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal over and takes it back from behind
     pid_t job = fork();
     if (job == 0) {
@@ -78,6 +84,7 @@ struct JobSetup {
         if (!setup.behind) tcsetpgrp(terminal, getpid());
         signal(SIGTTOU, SIG_DFL);
         if (setup.hup_ignored) signal(SIGHUP, SIG_IGN);
+        if (setup.ttin_ignored) signal(SIGTTIN, SIG_IGN);
         for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
         close(terminal);
         close(commands);
@@ -86,6 +93,11 @@ struct JobSetup {
         if (!setup.stdin_from.empty()) {
             int file = open(setup.stdin_from.c_str(), O_RDONLY);
             if (file < 0 || dup2(file, 0) != 0) _exit(126);
+            close(file);
+        }
+        if (!setup.stdout_to.empty()) {
+            int file = open(setup.stdout_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (file < 0 || dup2(file, 1) != 1) _exit(126);
             close(file);
         }
         std::vector<char*> argv;
@@ -255,6 +267,45 @@ TEST(Terminal, TakesOneKeyWithoutEnterAndEchoesIt) {
     EXPECT_TRUE(same_bytes("Hi!", read_file(run.dir.path / "out.bin")));
 }
 
+// A stop the run can't catch (SIGSTOP) leaves single-key mode in force; the
+// shell puts its own settings back, as shells do when a job stops. Continued
+// behind (`bg`), the run leaves the terminal to whoever is in front: a line
+// begun there stays a line not yet ended, which a change of mode and back
+// would hand on as if Enter had been pressed. Brought to the front again,
+// it asks again.
+TEST(Terminal, ContinuedBehindAfterAStopItCouldNotCatchLeavesTheTerminalAlone) {
+    TerminalRun run;
+    ASSERT_TRUE(run.wait_for(QUESTION));
+    ASSERT_TRUE(run.wait_for_single_key_mode());
+    kill(run.job, SIGSTOP);
+    ASSERT_TRUE(run.next_event());
+    ASSERT_EQ(run.last.kind, 's');
+    tcsetattr(run.slave, TCSANOW, &run.before);
+    run.press("ab");
+
+    run.order(CONTINUE_BEHIND);
+    ASSERT_TRUE(run.next_event());
+    ASSERT_EQ(run.last.kind, 's');
+    EXPECT_EQ(run.last.value, SIGTTIN);
+    EXPECT_TRUE(run.settings_as_before()) << "while behind";
+    int flags = fcntl(run.slave, F_GETFL);
+    fcntl(run.slave, F_SETFL, flags | O_NONBLOCK);
+    char line[16];
+    EXPECT_EQ(read(run.slave, line, sizeof line), -1) << "the line begun was handed on unended";
+    fcntl(run.slave, F_SETFL, flags);
+    tcflush(run.slave, TCIFLUSH);
+
+    run.order(BRING_TO_FRONT);
+    ASSERT_TRUE(run.wait_for(QUESTION, 3));
+    ASSERT_TRUE(run.wait_for_single_key_mode());
+    run.press("y");
+    ASSERT_TRUE(run.next_event());
+    EXPECT_EQ(run.last.kind, 'x');
+    EXPECT_EQ(run.last.value, 0);
+    EXPECT_TRUE(run.settings_as_before());
+    EXPECT_TRUE(same_bytes("Hi!", read_file(run.dir.path / "out.bin")));
+}
+
 // What happens to a stopped run.
 enum class AfterStop {
     None,           // the run is not stopped
@@ -297,6 +348,14 @@ const WayOut ways_out[] = {
      .keys = "yes\r",
      .end = {'x', 0},
      .screen = QUESTION + "y" + CONVERTING,
+     .file = "Hi!",
+     .windows_end = {'x', 0}},
+    // Enter reads as the CR it sends, and asks again like any other key.
+    {.name = "enter_then_yes",
+     .keys = "\r",
+     .keys_later = "y",
+     .end = {'x', 0},
+     .screen = QUESTION + "\r" + QUESTION + "y" + CONVERTING,
      .file = "Hi!",
      .windows_end = {'x', 0}},
     {.name = "no_and_enter",
@@ -343,6 +402,23 @@ const WayOut ways_out[] = {
      .end = {'x', 1},
      .screen = QUESTION + QUESTION + "n" + TERMINATED,
      .file = "old",
+     .posix_only = NO_JOB_CONTROL},
+    // Started behind with SIGTTIN ignored, the run can't read the terminal
+    // (the read fails at once): no answer will come, as at Ctrl-D.
+    {.name = "started_behind_with_sigttin_ignored",
+     .setup = {.behind = true, .ttin_ignored = true},
+     .end = {'x', 1},
+     .screen = QUESTION + TERMINATED,
+     .file = "old",
+     .posix_only = NO_JOB_CONTROL},
+    // A terminal that does not control the run has no foreground group: the
+    // run is not behind, and takes its one key there.
+    {.name = "yes_on_a_terminal_that_does_not_control_the_run",
+     .setup = {.controlling = false},
+     .keys = "y",
+     .end = {'x', 0},
+     .screen = QUESTION + "y" + CONVERTING,
+     .file = "Hi!",
      .posix_only = NO_JOB_CONTROL},
     {.name = "sigusr1",
      .signal = SIGUSR1,
@@ -439,6 +515,10 @@ TEST_P(WaysOut, LeaveTheTerminalAsItWas) {
         }
     }
     if (!way.keys_later.empty()) {
+        // Keys that did not answer have the question asked again first.
+        if (!way.keys.empty() && !way.stopped_by) {
+            ASSERT_TRUE(run.wait_for(windows ? "Do you wish to procede (Y/N)?" : QUESTION, 2));
+        }
         ASSERT_TRUE(run.wait_for_single_key_mode());
         run.press(way.keys_later);
     }
@@ -574,6 +654,27 @@ const TypedInput typed_inputs[] = {
      .end = {'x', 0},
      .content = "old",
      .posix_only = NO_EOF_KEY},
+    // The output standard output, a file: the messages go to standard
+    // error, the terminal, as each is said, the progress line before the
+    // data typed after the name line.
+    {.name = "dash_input_on_the_terminal_and_output_to_a_file",
+     .setup = {.args = {"-", "-"}, .stdout_to = "o.bin"},
+     .keys = "x\r",
+     .shown = "Converting - into -",
+     .keys_later = "B6TQ\r\x04",
+     .end = {'x', 0},
+     .file = "o.bin",
+     .content = "Hi!",
+     .posix_only = NO_EOF_KEY},
+    // The output named is the terminal the input is typed on: a terminal
+    // keeps nothing, so it is not the input file.
+    {.name = "dash_input_on_the_terminal_and_output_named_as_that_terminal",
+     .setup = {.args = {"-", "/dev/stdout"}},
+     .keys = "x\rB6TQ\r\x04",
+     .shown = "Converting - into /DEV/STDOUT\r\nHi!",
+     .end = {'x', 0},
+     .content = "old",
+     .posix_only = NO_DEV},
     {.name = "dev_stdin_ctrl_c_while_typing",
      .setup = {.args = {"/dev/stdin", "t.bin"}},
      .keys = "x\rB6TQ\r",

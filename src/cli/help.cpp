@@ -22,7 +22,10 @@ const char HELP[] =
     "  quelp --version               shows the version\n"
     "\n"
     "A - is standard input as input-file, and standard output as output-file.\n"
-    "Any other word is a file name: a file named --help is decoded as ./--help.\n"
+    "Any other word is a file name: a file named --help is decoded as ";
+// ... the name of a file named --help in the current folder, then:
+const char HELP_END[] =
+    "--help.\n"
     "The manual: man quelp (on Windows, README.txt beside quelp.exe).\n";
 
 const char VERSION[] = "quelp " QUELP_VERSION "\n";
@@ -32,8 +35,14 @@ const char VERSION[] = "quelp " QUELP_VERSION "\n";
 void answer_help_or_version(Console* console, const char* word) {
     bool help = std::strcmp(word, "--help") == 0 || is_system_help_word(word);
     if (!help && std::strcmp(word, "--version") != 0) return;
-    if (help) say(console, USAGE);
-    say(console, help ? HELP : VERSION);
+    if (help) {
+        say(console, USAGE);
+        say(console, HELP);
+        say(console, current_folder_prefix());
+        say(console, HELP_END);
+    } else {
+        say(console, VERSION);
+    }
     // The answer is what the run was for: one that went nowhere is a
     // failure, as a failed write of the output is.
     if (!written_out(console)) fail(console, "Error : Unable to write standard output\n", nullptr, "");

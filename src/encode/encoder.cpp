@@ -147,6 +147,8 @@ void encode(Encoder* encoder, const unsigned char* bytes, std::size_t size) {
     encoder->position += size;
 }
 
+std::uint64_t encoder_shown(const Encoder* encoder) { return encoder->position - encoder->pending - encoder->zeros; }
+
 void encoder_settle(Encoder* encoder) {
     if (encoder->in_run) place_run(encoder);
 }

@@ -45,6 +45,11 @@ void encoder_follow(Encoder* encoder, const Plan* plan);
 // Takes the next `size` bytes, at most ENCODE_PIECE, and adds their text.
 void encode(Encoder* encoder, const unsigned char* bytes, std::size_t size);
 
+// The input bytes that the text made so far stands for: those taken, less
+// the bytes of the group in progress and the zeros of a run not yet placed,
+// which the text shows only once they are.
+std::uint64_t encoder_shown(const Encoder* encoder);
+
 // Places the zeros of a run still open, as if the input paused here; the
 // planned input that follows starts at a clean point.
 void encoder_settle(Encoder* encoder);

@@ -37,6 +37,7 @@ void start(Encoding* encoding, const EncodingChoices* choices, bool from_file, s
     encoding->whole = true;
     encoding->stopped = false;
     encoding->text_given = false;
+    encoding->given_for = 0;
     if (from_file) plan_start(&encoding->plan, size);
     encoding->stage = from_file ? PLAN_READ : STREAM_READ;
 }
@@ -51,6 +52,7 @@ bool give_text(Encoding* encoding, EncodingRequest* request) {
     if (encoding->encoder.layout.count == 0) return false;
     *request = EncodingRequest{EncodingStep::Write, nullptr, encoding->text, encoding->encoder.layout.count, 0};
     encoding->text_given = true;
+    encoding->given_for = encoder_shown(&encoding->encoder);
     return true;
 }
 

@@ -72,13 +72,14 @@ struct Encoding {
     EncodingChoices choices;
     Encoder encoder;
     Plan plan;
-    int stage;             // where the sequence stands
-    bool from_file;        // a file whose size is known, else a stream
-    std::uint64_t size;    // a file's size, as it was said to be at the start
-    std::uint64_t offset;  // a file: where the block being read begins
-    std::size_t held;      // bytes in `block`
-    std::size_t done;      // bytes of `block` encoded so far
-    bool text_given;       // the text was handed over to be written
+    int stage;                // where the sequence stands
+    bool from_file;           // a file whose size is known, else a stream
+    std::uint64_t size;       // a file's size, as it was said to be at the start
+    std::uint64_t offset;     // a file: where the block being read begins
+    std::size_t held;         // bytes in `block`
+    std::size_t done;         // bytes of `block` encoded so far
+    bool text_given;          // the text was handed over to be written
+    std::uint64_t given_for;  // the input bytes that the text handed over so far stands for
     // Once the step is End:
     int padding;   // the zero bytes the decoded file gains (or would gain, if stopped)
     bool whole;    // every byte was planned; if not, a zero byte further back in the stream might have helped

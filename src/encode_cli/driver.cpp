@@ -51,6 +51,25 @@ std::size_t read_full(const Files* files, const EncodingRequest* request) {
     return got;
 }
 
+// Refuses standard output as the output where it is the input: appended to
+// its own input, the text would never see the input end. A terminal open
+// as both is two streams, not one file.
+void refuse_standard_output_as_input(const Files* files) {
+    if (file_is_regular(files->input) && files_are_same(files->input, console_output()))
+        fail_as_input(files->messages, STANDARD_OUTPUT);
+}
+
+// With --exact the output is opened only once the first text is ready; it
+// is judged before the encoding all the same, a file named with -o by its
+// name, so that a run that can't be exact still tells first that it would
+// write over its input.
+void refuse_the_input_as_output_early(const Files* files, const Options* options, bool to_file) {
+    if (!to_file)
+        refuse_standard_output_as_input(files);
+    else if (file_is_same(files->input, options->output))
+        fail_as_input(files->messages, options->output);
+}
+
 // Opens the output (a file named with -o, or standard output) and writes
 // the name line.
 void start_output(Files* files, const Options* options, bool to_file, const std::string& name_line) {
@@ -60,20 +79,18 @@ void start_output(Files* files, const Options* options, bool to_file, const std:
         // for the input meanwhile can't empty it.
         files->output = file_open_write(options->output, Links::Follow);
         if (files->output == NO_FILE) fail_to_create(files->messages, files->output_name);
-        keep_errors_out_of(files->messages, files->output);
+        keep_messages_out_of_output(files->messages, files->output);
         if (files_are_same(files->input, files->output)) fail_as_input(files->messages, files->output_name);
         if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
         if (!file_empty(files->output)) fail_to_create(files->messages, files->output_name);
     } else {
-        // Appended to its own input, the text would never see the input end.
-        // A terminal open as both is two streams, not one file.
         files->output_name = STANDARD_OUTPUT;
         files->output = console_output();
-        if (file_is_regular(files->input) && files_are_same(files->input, files->output))
-            fail_as_input(files->messages, files->output_name);
+        refuse_standard_output_as_input(files);
         if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
     }
     files->output_open = true;
+    text_begins(files->messages);
     const char* line_end = options->lf ? "\n" : "\r\n";
     write_text(files, name_line.data(), name_line.size());
     write_text(files, line_end, std::strlen(line_end));
@@ -82,8 +99,9 @@ void start_output(Files* files, const Options* options, bool to_file, const std:
 // Tells of the zero bytes the decoded file gains, and why: whether every
 // byte was planned, or a zero byte further back might have realigned the
 // end. With --exact (`refused`), the run fails, and says first what it
-// leaves: nothing, an output file emptied again, or the text of a long
-// stream's earlier bytes on standard output, which stops there.
+// leaves: nothing, an output file emptied again, or, where the text can't
+// be taken back (standard output, a FIFO, a device), the text of a long
+// stream's earlier bytes, which stops there.
 void tell_padding(const Files* files, const Encoding* encoding, bool refused, bool to_file) {
     int padding = encoding->padding;
     Message message;
@@ -92,12 +110,13 @@ void tell_padding(const Files* files, const Encoding* encoding, bool refused, bo
     message_add(&message, ": ");
     if (refused && !files->output_open) {
         message_add(&message, "nothing written: ");
-    } else if (refused && to_file) {
+    } else if (refused && to_file && file_is_regular(files->output)) {
         message_add_name(&message, files->output_name);
         message_add(&message, " left empty: ");
     } else if (refused) {
-        message_add(&message, "standard output has had the text of its first ");
-        message_add_number(&message, encoding->encoder.position);
+        message_add_name(&message, files->output_name);
+        message_add(&message, " has had the text of its first ");
+        message_add_number(&message, encoding->given_for);
         message_add(&message, " bytes only: ");
     }
     message_add(&message, refused ? "decoded, it would be " : "decoded, it will be ");
@@ -110,24 +129,10 @@ void tell_padding(const Files* files, const Encoding* encoding, bool refused, bo
     message_add(&message, " added at its end: encoded text stands for whole groups of 3 bytes, and only zero bytes");
     message_add(&message, encoding->whole ? " in the file can even out its length; it has too few\n"
                                           : " near the stream's end can even out its length; it has too few there\n");
-    message_send(files->messages, &message);
-}
-
-// Keeps messages out of every file the command line may name, and of the
-// standard streams the input and the text may be, before a mistake in the
-// line can be reported: until the line is read, any of its words may be the
-// input or the output, as may the value after "=" or after a short option.
-// Judged here by the names, and again on each file once it is open.
-void keep_errors_out_of_the_command_line(Messages* messages, int argc, char** argv) {
-    keep_errors_out_of(messages, console_input());
-    keep_errors_out_of(messages, console_output());
-    for (int i = 1; i < argc; ++i) {
-        const char* word = argv[i];
-        keep_errors_out_of_named(messages, word);
-        if (word[0] != '-') continue;
-        const char* value = word[1] == '-' ? std::strchr(word, '=') : word + 1;
-        if (value && value[0] != '\0' && value[1] != '\0') keep_errors_out_of_named(messages, value + 1);
-    }
+    if (refused)
+        message_send_failure(files->messages, &message);
+    else
+        message_send(files->messages, &message);
 }
 
 }  // namespace
@@ -137,10 +142,12 @@ void run_quelp_encode(int argc, char** argv) {
     console_use_raw_bytes();
     Messages messages;
     messages_start(&messages);
-    keep_errors_out_of_the_command_line(&messages, argc, argv);
     Options options = read_options(&messages, argc, argv);
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
+    // Judged here by the names, and again on each file once it is open.
+    keep_messages_out_of_the_input_named(&messages, options);
+    keep_messages_out_of_the_output_named(&messages, options);
     if (from_stream && !options.name)
         fail_usage(&messages, "a name line is needed when reading standard input: use -n NAME");
     std::string name_line;
@@ -152,11 +159,12 @@ void run_quelp_encode(int argc, char** argv) {
     files.input = from_stream ? console_input() : file_open_read(options.input);
     files.output_open = false;
     if (files.input == NO_FILE) fail_to_open(&messages, files.input_name);
-    keep_errors_out_of(&messages, files.input);
+    keep_messages_out_of_input(&messages, files.input);
     // A closed standard stream, which the null device stands in for, is not
     // an empty one: reading it, or writing the text into it, fails.
     if (file_is_stand_in(files.input)) fail_to_read(&messages, files.input_name);
     if (!options.name) name_line = name_line_text(&messages, base_name(options.input));
+    if (options.exact) refuse_the_input_as_output_early(&files, &options, to_file);
     if (!options.exact) start_output(&files, &options, to_file, name_line);
 
     static Encoding encoding;  // too big for the stack

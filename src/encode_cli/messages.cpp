@@ -74,11 +74,25 @@ void message_add_number(Message* message, unsigned long long number) {
     message_add(message, digits + at);
 }
 
-void messages_start(Messages* messages) { messages->dropped = false; }
+void messages_start(Messages* messages) {
+    messages->in_input = false;
+    messages->in_output = false;
+    messages->text_begun = false;
+}
+
+namespace {
+
+// Nothing more can be said if standard error itself fails.
+void write_message(const Message* message) { (void)file_write(console_error(), message->text, message->size); }
+
+}  // namespace
 
 void message_send(const Messages* messages, const Message* message) {
-    // Nothing more can be said if standard error itself fails.
-    if (!messages->dropped) (void)file_write(console_error(), message->text, message->size);
+    if (!messages->in_input && !messages->in_output) write_message(message);
+}
+
+void message_send_failure(const Messages* messages, const Message* message) {
+    if (!messages->in_input && !(messages->in_output && messages->text_begun)) write_message(message);
 }
 
 bool stream_is(FileHandle stream, FileHandle file) { return !file_is_device(stream) && files_are_same(stream, file); }
@@ -87,17 +101,29 @@ bool stream_is_named(FileHandle stream, const char* name) {
     return !file_is_device(stream) && file_is_same(stream, name);
 }
 
-void keep_errors_out_of(Messages* messages, FileHandle file) {
-    if (stream_is(console_error(), file)) messages->dropped = true;
+void keep_messages_out_of_input(Messages* messages, FileHandle file) {
+    if (stream_is(console_error(), file)) messages->in_input = true;
 }
 
-void keep_errors_out_of_named(Messages* messages, const char* name) {
-    if (stream_is_named(console_error(), name)) messages->dropped = true;
+void keep_messages_out_of_input_named(Messages* messages, const char* name) {
+    if (stream_is_named(console_error(), name)) messages->in_input = true;
 }
+
+void keep_messages_out_of_output(Messages* messages, FileHandle file) {
+    if (stream_is(console_error(), file)) messages->in_output = true;
+}
+
+void keep_messages_out_of_output_named(Messages* messages, const char* name) {
+    if (stream_is_named(console_error(), name)) messages->in_output = true;
+}
+
+void text_begins(Messages* messages) { messages->text_begun = true; }
 
 namespace {
 
-void send_about(const Messages* messages, const char* label, const char* name, const char* reason) {
+// Puts together a message about `name` and sends it, as a failure's or as
+// a warning's.
+void send_about(const Messages* messages, bool failure, const char* label, const char* name, const char* reason) {
     Message message;
     message_start(&message);
     message_add(&message, label);
@@ -112,7 +138,10 @@ void send_about(const Messages* messages, const char* label, const char* name, c
     }
     message_add(&message, reason);
     message_add(&message, "\n");
-    message_send(messages, &message);
+    if (failure)
+        message_send_failure(messages, &message);
+    else
+        message_send(messages, &message);
 }
 
 }  // namespace
@@ -120,12 +149,12 @@ void send_about(const Messages* messages, const char* label, const char* name, c
 void end_run(int status) { process_exit(status); }
 
 void fail_on(const Messages* messages, const char* name, const char* reason) {
-    send_about(messages, "", name, reason);
+    send_about(messages, true, "", name, reason);
     end_run(1);
 }
 
 void warn_on(const Messages* messages, const char* name, const char* reason) {
-    send_about(messages, "warning: ", name, reason);
+    send_about(messages, false, "warning: ", name, reason);
 }
 
 void fail_to_open(const Messages* messages, const char* name) { fail_on(messages, name, "cannot open for reading"); }
@@ -145,6 +174,6 @@ void fail_usage(const Messages* messages, const char* before, const char* word, 
     if (word) message_add_name(&message, word);
     message_add(&message, after);
     message_add(&message, "\nTry 'quelp-encode --help' for more information.\n");
-    message_send(messages, &message);
+    message_send_failure(messages, &message);
     end_run(1);
 }

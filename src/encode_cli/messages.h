@@ -4,9 +4,11 @@
 // the only part of a message that has no bound, is shortened visibly when
 // it is too long to show sensibly.
 //
-// No message goes into the input or the text: where standard error is one
-// of them, every later message is dropped, and the exit status still tells
-// how the run ended.
+// No message goes into the input, nor into the text: where standard error
+// is the input, every later message is dropped; where it is the output, a
+// failure that ends the run before any text was written is still told, so
+// that a log made with 2>&1 says why the run failed, and every other
+// message is dropped. The exit status still tells how the run ended.
 //
 // Every run ends here: each failure has a helper of its own, which tells it
 // and ends the run with status 1, and end_run ends any run; nothing else in
@@ -19,7 +21,9 @@
 
 // What the run knows of where its messages may go.
 struct Messages {
-    bool dropped;  // standard error is the input or the output: nothing more is written there
+    bool in_input;    // standard error is the input: nothing more is written there
+    bool in_output;   // standard error is the output: only a failure before the text is
+    bool text_begun;  // the output has had text
 };
 
 void messages_start(Messages* messages);
@@ -42,8 +46,13 @@ constexpr std::size_t NAME_SHOWN_WHOLE = 1024;
 
 void message_add_number(Message* message, unsigned long long number);
 
-// Writes the message to standard error, unless messages are kept out of it.
+// Writes the message, a warning or a note, to standard error, unless that
+// is the input or the output.
 void message_send(const Messages* messages, const Message* message);
+
+// Writes the message of a failure that ends the run to standard error,
+// unless that is the input, or the output once the text has begun.
+void message_send_failure(const Messages* messages, const Message* message);
 
 // Tells whether the standard stream `stream` is `file` itself, so that a
 // message written to it would go into that file. A terminal is not: it
@@ -53,15 +62,24 @@ bool stream_is(FileHandle stream, FileHandle file);
 // The same for the file `name` stands for.
 bool stream_is_named(FileHandle stream, const char* name);
 
-// Keeps every later message out of `file`, the input or the output, which
-// must hold its own bytes alone: quelp-encode's messages all go to standard
-// error, so only that stream is judged, and where it is `file` (and not a
-// device) they are dropped. quelp's console, whose messages go to standard
-// output too, has its own rule (cli/console.h, keep_messages_out_of).
-void keep_errors_out_of(Messages* messages, FileHandle file);
+// Keeps every later message out of `file`, the input, which must hold its
+// own bytes alone: quelp-encode's messages all go to standard error, so only
+// that stream is judged, and where it is `file` (and not a device) they are
+// dropped. quelp's console, whose messages go to standard output too, has
+// its own rule (cli/console.h, keep_messages_out_of).
+void keep_messages_out_of_input(Messages* messages, FileHandle file);
 
 // The same for the file `name` stands for, before it is opened.
-void keep_errors_out_of_named(Messages* messages, const char* name);
+void keep_messages_out_of_input_named(Messages* messages, const char* name);
+
+// The same for `file`, the output, where a failure before the text is
+// still told (see above).
+void keep_messages_out_of_output(Messages* messages, FileHandle file);
+void keep_messages_out_of_output_named(Messages* messages, const char* name);
+
+// Tells that the output is about to have text: from here on, a message
+// into it would be mixed with the text.
+void text_begins(Messages* messages);
 
 // Ends the run with `status`: the one way out of every run.
 [[noreturn]] void end_run(int status);

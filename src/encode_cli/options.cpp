@@ -46,31 +46,45 @@ const LongOption LONG_OPTIONS[] = {
     {"version", Choice::Version, false},
 };
 
-// The command line as read so far.
-struct Reading {
-    const Messages* messages;
-    Options options;
-    // The help or the version, once asked for. It is given when the whole
-    // line has been read, so that it can be kept out of the files the line
-    // names; a mistake after it goes unreported, as the answer came first.
-    const char* answer;
+// A mistake in the command line, as fail_usage tells it.
+struct Mistake {
+    const char* before;
+    std::string word;  // shown as a name, if there is one
+    bool has_word;
+    const char* after;
 };
 
-// Reports a mistake in the command line and ends the run, unless an answer
-// was asked for first; then the mistake is passed over and reading goes on.
-void mistake(const Reading* reading, const char* before, const char* word = nullptr, const char* after = "") {
-    if (!reading->answer) fail_usage(reading->messages, before, word, after);
+// The command line as read so far.
+struct Reading {
+    Messages* messages;
+    Options options;
+    // The help or the version, once asked for, or the first mistake. Each
+    // is told when the whole line has been read, so that it can be kept out
+    // of the files the line names; whichever came first is told.
+    const char* answer;
+    bool mistaken;
+    Mistake mistake;
+};
+
+// Keeps the first mistake in the command line to be told once the line is
+// read, unless an answer was asked for first; reading goes on either way.
+void mistake(Reading* reading, const char* before, const char* word = nullptr, const char* after = "") {
+    if (reading->answer || reading->mistaken) return;
+    reading->mistaken = true;
+    reading->mistake = {before, word ? word : "", word != nullptr, after};
 }
+
+bool is_standard_stream(const char* name) { return !name || std::strcmp(name, "-") == 0; }
 
 // Tells whether the standard stream `stream` is the input or the output
 // file that the command line names.
 bool is_named_file(FileHandle stream, const Options& options) {
-    if (!options.input || std::strcmp(options.input, "-") == 0) {
+    if (is_standard_stream(options.input)) {
         if (stream_is(stream, console_input())) return true;
     } else if (stream_is_named(stream, options.input)) {
         return true;
     }
-    return options.output && std::strcmp(options.output, "-") != 0 && stream_is_named(stream, options.output);
+    return !is_standard_stream(options.output) && stream_is_named(stream, options.output);
 }
 
 // Writes the help or the version to standard output, or, if standard output
@@ -90,7 +104,7 @@ bool is_named_file(FileHandle stream, const Options& options) {
     end_run(written ? 0 : 1);
 }
 
-unsigned read_width(const Reading* reading, const char* text) {
+unsigned read_width(Reading* reading, const char* text) {
     unsigned width = 0;
     bool digits = *text != '\0';
     for (const char* c = text; *c != '\0' && digits; ++c) {
@@ -182,10 +196,32 @@ void read_short(Reading* reading, int argc, char** argv, int* i) {
     apply(reading, choice, value);
 }
 
+// Tells the mistake, kept out of the input the line names, and ends the
+// run with status 1.
+[[noreturn]] void fail_on_mistake(Reading* reading) {
+    keep_messages_out_of_the_input_named(reading->messages, reading->options);
+    const Mistake& mistake = reading->mistake;
+    fail_usage(reading->messages, mistake.before, mistake.has_word ? mistake.word.c_str() : nullptr, mistake.after);
+}
+
 }  // namespace
 
-Options read_options(const Messages* messages, int argc, char** argv) {
-    Reading reading = {messages, {nullptr, nullptr, nullptr, 76, false, false}, nullptr};
+void keep_messages_out_of_the_input_named(Messages* messages, const Options& options) {
+    if (is_standard_stream(options.input))
+        keep_messages_out_of_input(messages, console_input());
+    else
+        keep_messages_out_of_input_named(messages, options.input);
+}
+
+void keep_messages_out_of_the_output_named(Messages* messages, const Options& options) {
+    if (is_standard_stream(options.output))
+        keep_messages_out_of_output(messages, console_output());
+    else
+        keep_messages_out_of_output_named(messages, options.output);
+}
+
+Options read_options(Messages* messages, int argc, char** argv) {
+    Reading reading = {messages, {nullptr, nullptr, nullptr, 76, false, false}, nullptr, false, {}};
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
@@ -196,11 +232,14 @@ Options read_options(const Messages* messages, int argc, char** argv) {
             read_long(&reading, argc, argv, &i);
         else if (is_option)
             read_short(&reading, argc, argv, &i);
+        else if (!options_ended && is_system_help_word(word))
+            apply(&reading, Choice::Help, "");
         else if (reading.options.input)
             mistake(&reading, "extra operand '", word, "'");
         else
             reading.options.input = word;
     }
+    if (reading.mistaken) fail_on_mistake(&reading);
     if (reading.answer) give(&reading, reading.answer);
     return reading.options;
 }

@@ -14,9 +14,17 @@ struct Options {
     bool exact;          // fail, rather than let the decoded file gain zero bytes
 };
 
-// Reads the command line. --help and --version are answered here, once the
-// whole line is read, and end the run; the answer goes to standard output,
-// or to standard error where standard output is the input or the output
-// file the line names, and nowhere where both are. A mistake is reported
-// and ends the run with status 1.
-Options read_options(const Messages* messages, int argc, char** argv);
+// Reads the command line. --help (and /? on Windows) and --version are
+// answered here, once the whole line is read, and end the run; the answer
+// goes to standard output, or to standard error where standard output is
+// the input or the output file the line names, and nowhere where both are.
+// A mistake is reported, once the line is read and kept out of the input
+// it names, and ends the run with status 1.
+Options read_options(Messages* messages, int argc, char** argv);
+
+// Keeps messages out of the input that `options` name (standard input for
+// none or "-"), judged by its name before it is opened.
+void keep_messages_out_of_the_input_named(Messages* messages, const Options& options);
+
+// The same for the output they name (standard output for none or "-").
+void keep_messages_out_of_the_output_named(Messages* messages, const Options& options);

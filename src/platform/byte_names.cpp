@@ -29,6 +29,8 @@ bool ends_name_prefix(char c) { return c == '/' || c == '\\'; }
 
 bool is_system_help_word(const char*) { return false; }
 
+const char* current_folder_prefix() { return "./"; }
+
 void console_use_raw_bytes() {}
 
 bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

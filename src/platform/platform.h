@@ -65,6 +65,11 @@ bool ends_name_prefix(char c);
 // such a word is a file name.
 bool is_system_help_word(const char* word);
 
+// How the help names a file of the current folder whose name could be taken
+// for a word the program knows (a file named --help): the name after this,
+// "./" elsewhere, ".\" on Windows, the form each system's users write.
+const char* current_folder_prefix();
+
 // Opens an existing file read-only. Anything that is not a file whose bytes
 // can be read in order (a directory, say) counts as unopenable. Returns
 // NO_FILE on failure.

@@ -24,13 +24,27 @@ struct Row {
     // Standard output is compared as this function shows it, such as
     // encoded text as the bytes it stands for, rather than byte for byte.
     std::string (*out_seen_as)(const std::string&) = nullptr;
-    const char* posix_only = nullptr;  // why the row can't exist for a Windows build
-    bool windows_only = false;         // a rule of the Windows build alone
-    const char* root_only = nullptr;   // why the row needs root, and is skipped for anyone else
+    const char* posix_only = nullptr;    // why the row can't exist for a Windows build
+    const char* windows_only = nullptr;  // why the row is a rule of the Windows build alone
+    const char* root_only = nullptr;     // why the row needs root, and is skipped for anyone else
 };
 
-// Names the row in test output instead of dumping its bytes.
-inline void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+// Why the row can't run here, or null where it runs: on this system, or as
+// the user the tests run as.
+inline const char* why_skipped_here(const Row& row) {
+    if (testing_windows_build() && row.posix_only) return row.posix_only;
+    if (!testing_windows_build() && row.windows_only) return row.windows_only;
+    if (row.root_only && geteuid() != 0) return row.root_only;
+    return nullptr;
+}
+
+// Names the row in test output instead of dumping its bytes, with the
+// reason it is skipped where it is: CTest shows it in the test's name, so
+// that its list of skipped tests says why.
+inline void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+    if (const char* why = why_skipped_here(row)) *os << " (skipped here: " << why << ")";
+}
 
 // The test name of a row, for INSTANTIATE_TEST_SUITE_P.
 inline std::string row_name(const testing::TestParamInfo<Row>& info) { return info.param.name; }
@@ -39,9 +53,7 @@ inline std::string row_name(const testing::TestParamInfo<Row>& info) { return in
 // one is named (a program built with the one under test), and compares
 // what the run ended with with what the row expects.
 inline void check_row(const Row& row, const std::string& program = "") {
-    if (testing_windows_build() && row.posix_only) GTEST_SKIP() << row.posix_only;
-    if (!testing_windows_build() && row.windows_only) GTEST_SKIP() << "a rule of the Windows build";
-    if (row.root_only && geteuid() != 0) GTEST_SKIP() << row.root_only;
+    if (const char* why = why_skipped_here(row)) GTEST_SKIP() << why;
     Run run = row.run;
     if (!program.empty()) {
         run.program = program;

@@ -91,17 +91,17 @@ void lay_out(const fs::path& folder, const Folder& files, Readers* readers) {
     for (const auto& [name, content] : files) lay_out_entry(folder, folder / name, content, readers);
 }
 
-// Takes what was written into each FIFO the harness read, and closes it.
-std::map<std::string, std::string> drain(Readers* readers) {
-    std::map<std::string, std::string> received;
+// Adds to `received` what has been written into each FIFO the harness
+// reads, without waiting, so that a run that writes more than a FIFO holds
+// goes on; `closing`: the run is over, and the FIFOs are closed.
+void take_from_fifos(Readers* readers, std::map<std::string, std::string>* received, bool closing) {
     for (auto& [name, fd] : *readers) {
-        char chunk[4096];
+        char chunk[1 << 16];
         for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
-            received[name].append(chunk, static_cast<std::size_t>(got));
-        close(fd);
+            (*received)[name].append(chunk, static_cast<std::size_t>(got));
+        if (closing) close(fd);
     }
-    readers->clear();
-    return received;
+    if (closing) readers->clear();
 }
 
 // Replaces entries in one step each, as a rename does, so that the program
@@ -349,11 +349,13 @@ Outcome run_program_once(const Run& run) {
     bool ended = false;
     int wait_status = 0;
     std::size_t sent = 0;
+    std::map<std::string, std::string> received;  // what was written into each FIFO read
     std::string piped_out;
     long long leading_zeros = 0;  // of a counted pipe, the zero bytes before piped_out
     fs::path out_file = run.out_to.empty() ? scratch.path / "stdout" : work / run.out_to;
     for (;;) {
         if (!ended && waitpid(child, &wait_status, WNOHANG) == child) ended = true;
+        take_from_fifos(&readers, &received, false);
         if (ended) close_if_open(&in.write_end);
         if (ended && out.read_end < 0) break;
 
@@ -419,7 +421,7 @@ Outcome run_program_once(const Run& run) {
     else if (run.out == Stream::File && run.out_to.empty())
         outcome.out = read_file(scratch.path / "stdout");
     if (run.err == Stream::File && run.err_to.empty()) outcome.err = read_file(scratch.path / "stderr");
-    std::map<std::string, std::string> received = drain(&readers);
+    take_from_fifos(&readers, &received, true);
     outcome.left = look_at(work, received);
     // Only the work folder and the files the harness made may be there: a
     // file written outside the work folder shows up as an extra entry.

@@ -14,9 +14,9 @@
 // lay out, "<ro>" before a file's bytes makes the file read-only, "<wo>"
 // makes it write-only, "<mode:NNN>" gives it the octal mode NNN, and
 // "<hardlink:NAME>" is a hard link to the entry NAME; "<fifo:read>" is a
-// FIFO that the harness holds open for reading during the run, without
-// ever waiting on it, and shows afterwards as "<fifo>" and the bytes that
-// were written into it; "<zeros:N>" before a file's bytes puts N zero bytes first, as a
+// FIFO that the harness holds open for reading during the run, and reads
+// as the run goes without ever waiting on it, and shows afterwards as
+// "<fifo>" and the bytes that were written into it; "<zeros:N>" before a file's bytes puts N zero bytes first, as a
 // hole that takes no room on disk, and "<repeat:N>" makes the file of N
 // copies of its bytes.
 using Folder = std::map<std::string, std::string>;
