@@ -16,7 +16,8 @@ namespace {
 
 // The arguments of the run. A run ends by unwinding, past any destructor,
 // so they are kept from one run to the next rather than made anew.
-std::string program, input, name, width_option, lf_option = "--lf", exact_option = "--exact", output, end = "--";
+std::string program, input, name, width_option, output, end = "--";
+std::string lf_option = "--lf", exact_option = "--exact", repair_option = "--repair";
 
 }  // namespace
 
@@ -53,6 +54,18 @@ EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_li
     argv[argc] = nullptr;
     run_quelp_encode(argc, argv);
 }
+
+// quelp-encode --repair --output=OUTPUT -- INPUT: the well-formed text of
+// a damaged one, which the worker then decodes.
+EMSCRIPTEN_KEEPALIVE void web_repair(const char* input_name, const char* output_name) {
+    browser_choose_input(input_name);
+    program = "quelp-encode";
+    output = std::string("--output=") + output_name;
+    input = input_name;
+    char* argv[] = {program.data(), repair_option.data(), output.data(), end.data(), input.data(), nullptr};
+    run_quelp_encode(5, argv);
+}
+
 // What quelp-encode says of a name line, for the page to show while it is
 // typed: the run itself (web_encode) checks it again and has the last word.
 EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) { check_name_line(name_line); }

@@ -324,13 +324,14 @@ class Gathering {
   }
 }
 
-// One run's input, output and messages.
+// One run's input, output and messages. A job of two runs counts its
+// progress over both: the second starts from what the first `done`.
 class Host {
-  constructor(file, total, { encoding = false, writable = null } = {}) {
+  constructor(file, total, { encoding = false, writable = null, done = 0 } = {}) {
     this.file = file;
     this.input = file === null ? null : suspends ? new AheadInput(file, { encoding }) : new SyncInput(file);
     this.total = total;
-    this.done = 0;
+    this.done = done;
     this.lastProgress = 0;
     this.outputName = null;
     this.parts = [];
@@ -359,6 +360,7 @@ class Host {
     this.writable = writable;
     this.truncate = false;
     this.kept = null; // see tooBig
+    this.damageSeen = null; // see damage
   }
 
   inputSize() {
@@ -415,6 +417,12 @@ class Host {
   // What failed: 'open' or 'read' (the input), 'create' (the output).
   failed(what) {
     this.failure ??= what;
+  }
+
+  // What quelp's warning of damage said was seen, and whether
+  // quelp-encode --repair mends it, for the page to show apart.
+  damage(sentence, mendable) {
+    this.damageSeen = { sentence, mendable };
   }
 
   // A message, for standard error or standard output.
@@ -568,6 +576,7 @@ class Host {
       toFile: Boolean(this.writable),
       writeError: this.writeError || null,
       failure: this.failure,
+      damage: this.damageSeen,
       head: this.head.slice(0, this.headFill),
       outputSize: this.outputSize,
       memory: moduleMemory(),
@@ -678,7 +687,7 @@ function suspendingQuelp() {
     WebAssembly.instantiate = instantiate;
     imports.env.quelp_host_read = new WebAssembly.Suspending(imports.env.quelp_host_read);
     const made = await instantiate(binary, imports);
-    for (const call of ['web_decode', 'web_encode'])
+    for (const call of ['web_decode', 'web_encode', 'web_repair'])
       suspending[call] = WebAssembly.promising(made.instance.exports[call]);
     return made;
   };
@@ -714,12 +723,37 @@ async function work(job) {
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
     return;
   }
-  const writable = job.saveTo ? await job.saveTo.createWritable() : null;
-  const host = new Host(job.file, job.file.size, { encoding: job.type === 'encode', writable });
   const started = performance.now();
+  // A text to repair is first made well-formed by quelp-encode --repair,
+  // held here whole, read twice (it is checked before it is written); what
+  // is decoded is that text, under the chosen file's name.
+  let input = job.file;
+  let total = job.file.size;
+  let repairing = null;
+  if (job.repair) {
+    total = 3 * job.file.size;
+    repairing = new Host(job.file, total);
+    const status = await run(repairing, 'web_repair', ['string', 'string'], [job.file.name, 'repaired.txt']);
+    const repaired = status === null ? null : await repairing.result(status);
+    if (repaired === null) {
+      postMessage({ type: 'too-big', most: DOWNLOAD_MOST, kept: repairing.kept, memory: moduleMemory() });
+      return;
+    }
+    if (status !== 0) {
+      postMessage({ ...repaired, output: null, outputName: null, milliseconds: performance.now() - started });
+      return;
+    }
+    input = new File([repaired.output], job.file.name);
+  }
+  const writable = job.saveTo ? await job.saveTo.createWritable() : null;
+  const host = new Host(input, total, {
+    encoding: job.type === 'encode',
+    writable,
+    done: repairing === null ? 0 : repairing.done,
+  });
   let status;
   if (job.type === 'decode') {
-    status = await run(host, 'web_decode', ['string'], [job.file.name]);
+    status = await run(host, 'web_decode', ['string'], [input.name]);
   } else {
     status = await run(
       host,
@@ -743,5 +777,7 @@ async function work(job) {
   ) {
     result.failure = 'name';
   }
+  // What the repair said it mended comes before the decoding's messages.
+  if (repairing !== null) result.repaired = repairing.text('stderr');
   postMessage({ ...result, milliseconds: performance.now() - started });
 }

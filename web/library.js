@@ -37,6 +37,9 @@ mergeInto(LibraryManager.library, {
   quelp_host_failed: function (what) {
     Module.host.failed(new TextDecoder().decode(HEAPU8.slice(what, HEAPU8.indexOf(0, what))));
   },
+  quelp_host_damage: function (sentence, mendable) {
+    Module.host.damage(new TextDecoder().decode(HEAPU8.slice(sentence, HEAPU8.indexOf(0, sentence))), mendable !== 0);
+  },
   quelp_host_exit: function (status) {
     Module.host.exit(status);
   },

@@ -99,64 +99,6 @@ function hexOf(head) {
   return lines.join('\n');
 }
 
-// What the text looks like before it is decoded: the data lines (every
-// line after the name line, up to a 0x1A byte) that hold characters other
-// than "0" to "o" and "~", or are not whole tokens of at most 98
-// characters. quelp reads the name line as at most 99 characters, CR bytes
-// left out: the rest of a longer first line is decoded, as line 1's.
-const LOOKED_AT = 4 << 20;
-const NAME_READ = 99;
-function lookAt(bytes) {
-  const isGroup = (c) => c >= 0x30 && c <= 0x6f;
-  const end = bytes.indexOf(0x1a) < 0 ? bytes.length : bytes.indexOf(0x1a);
-  let line = 1;
-  let lines = 0;
-  let odd = 0;
-  let first = 0;
-  // `at` is the byte before the first data line's: the name line's LF, or
-  // its last character where it is cut short.
-  let at = 0;
-  let taken = 0;
-  for (; at < end && bytes[at] !== 0x0a; at += 1) {
-    if (bytes[at] === 0x0d) continue;
-    taken += 1;
-    if (taken === NAME_READ) {
-      line = 0;
-      break;
-    }
-  }
-  // Each data line, its CR bytes left out: its length, whether it is whole
-  // tokens so far, and the token it is in (`need` characters to come).
-  while (at < end) {
-    at += 1;
-    line += 1;
-    let length = 0;
-    let good = true;
-    let need = 0;
-    let run = false;
-    for (; at < end && bytes[at] !== 0x0a; at += 1) {
-      const c = bytes[at];
-      if (c === 0x0d) continue;
-      length += 1;
-      if (need === 0) {
-        run = c === 0x7e;
-        need = run ? 1 : 3;
-        if (!run && !isGroup(c)) good = false;
-      } else {
-        need -= 1;
-        if (!isGroup(c) && !(run && c === 0x7e)) good = false;
-      }
-    }
-    if (length === 0) continue;
-    lines += 1;
-    if (!good || need !== 0 || length > 98) {
-      odd += 1;
-      if (!first) first = line;
-    }
-  }
-  return { lines, odd, first, ended: end < bytes.length ? end : -1 };
-}
-
 // The worker, made anew after a cancelled run: a busy worker can only be
 // stopped by ending it.
 let worker = null;
@@ -259,6 +201,7 @@ function startJob(kind, message, label) {
 
 function clearResult(kind) {
   $(`${kind}-result`).hidden = true;
+  if (kind === 'decode') $('decode-warning').hidden = true;
   if (offered[kind]) URL.revokeObjectURL(offered[kind].url);
   offered[kind] = null;
 }
@@ -334,7 +277,8 @@ function showResult(kind, message, saveTo = null) {
           'the page lets them go). Nothing was saved.';
     failed = true;
   } else {
-    said = (message.stdout + message.stderr).trimEnd();
+    // A repair's word on what it mended comes before the decoding's.
+    said = ((message.repaired ?? '') + message.stdout + message.stderr).trimEnd();
     failed = message.status !== 0;
     if (message.writeError) {
       said += `\nThe file could not be written: ${message.writeError}.`;
@@ -371,7 +315,15 @@ function showResult(kind, message, saveTo = null) {
       : kind === 'decode'
         ? 'decoded'
         : 'encoded';
-  const warning = kind === 'decode' && !$('decode-warning').hidden ? $('decode-warning').textContent : '';
+  // The damage quelp saw in the text, above the result: its own words,
+  // and the repair where quelp-encode can make one.
+  let warning = '';
+  if (kind === 'decode' && message.damage) {
+    $('decode-damage').textContent = message.damage.sentence;
+    $('decode-mend').hidden = !message.damage.mendable;
+    $('decode-warning').hidden = false;
+    warning = $('decode-damage-line').textContent;
+  }
   let spoken = [warning, said, sentence].filter(Boolean).join(' ');
   if (!failed && !message.cancelled && message.outputName !== null && message.outputName !== undefined) {
     $(`${kind}-size`).textContent = sizeText(message.outputSize) + (saveTo ? `, saved to ${saveTo.name}` : '');
@@ -501,61 +453,19 @@ async function nameLineOf(file) {
   return savedName(new TextDecoder().decode(bytes.subarray(0, end)).replace(/^.*[\\/]/, '')) || '';
 }
 
-let decodeTicket = 0;
-
-async function decodeFile(file, note = '') {
-  const ticket = ++decodeTicket;
+function decodeFile(file, note = '') {
   // A run on the file chosen before would show its result under this
   // one's line, even while this one waits for where to be saved.
   if (job && job.kind === 'decode') cancel();
-  // Busy from the choice on: the look at the text comes first.
-  document.body.dataset.state = 'busy';
   $('decode-chosen').textContent = `${file.name}: ${sizeText(file.size)}${note}`;
   $('decode-ask').hidden = true;
-  const warning = $('decode-warning');
-  warning.hidden = true;
-  let looked = null;
-  try {
-    let bytes = new Uint8Array(await file.slice(0, LOOKED_AT).arrayBuffer());
-    // The line the look stops in is not looked at: only its start is here.
-    if (file.size > LOOKED_AT && bytes.lastIndexOf(0x0a) >= 0) bytes = bytes.subarray(0, bytes.lastIndexOf(0x0a) + 1);
-    looked = lookAt(bytes);
-    // What quelp-encode makes of an empty file: a name line and its line
-    // end, and at most the 0x1A that ends DOS text.
-    const lineEnd = bytes.indexOf(0x0a);
-    looked.empty =
-      lineEnd >= 0 && file.size - lineEnd - 1 <= 1 && (file.size === lineEnd + 1 || bytes[lineEnd + 1] === 0x1a);
-  } catch {
-    // The run says so.
-  }
-  if (ticket !== decodeTicket) return;
-  if (looked && looked.lines === 0 && file.size > 0 && !looked.empty) {
-    // A name line and nothing after it: often a binary file, its 0x1A byte
-    // (which ends DOS text) early on.
-    const why =
-      looked.ended >= 0 && looked.ended < Math.min(file.size, LOOKED_AT) - 1
-        ? `: the byte 0x1A at offset ${looked.ended.toLocaleString('en')}, which ends DOS text, comes before any`
-        : ' after its first line';
-    warning.textContent =
-      `This doesn't look like an encoded file: it has no data lines${why}. ` +
-      'It is decoded all the same, as quelp does, to an empty file.';
-    warning.hidden = false;
-  }
-  if (looked && looked.odd > 0) {
-    const part = file.size > LOOKED_AT ? ` (in its first ${sizeText(LOOKED_AT)})` : '';
-    const one = looked.odd === 1;
-    warning.textContent =
-      `This doesn't look like an encoded file: ${looked.odd.toLocaleString('en')} of its ` +
-      `${looked.lines.toLocaleString('en')} data ${looked.lines === 1 ? 'line' : 'lines'}${part} ` +
-      `${one ? 'holds' : 'hold'} characters other than 0 to o and ~, or ${one ? 'has' : 'have'} a ` +
-      `length no encoder makes; the first is line ${looked.first.toLocaleString('en')}. It is decoded all the same, ` +
-      'as quelp does: look at what comes out before you use it.';
-    warning.hidden = false;
-  }
-  const message = { type: 'decode', file };
-  const label = `Decoding ${file.name}`;
+  askOrStart({ type: 'decode', file }, `Decoding ${file.name}`);
+}
+
+// Starts a decoding, or where the user asked to save straight to a file,
+// asks where first: the browser asks only when the user asks it to.
+function askOrStart(message, label) {
   if (canSaveToFile && $('decode-direct').checked) {
-    // The browser asks where to save only when the user asks it to.
     lastJob.decode = { message, label };
     clearResult('decode');
     $('decode-ask').hidden = false;
@@ -567,6 +477,13 @@ async function decodeFile(file, note = '') {
   }
   startJob('decode', message, label);
 }
+
+// The text just decoded, made well-formed by quelp-encode --repair first.
+$('decode-repair').addEventListener('click', () => {
+  const last = lastJob.decode;
+  if (!last || job) return;
+  askOrStart({ ...last.message, repair: true }, `Repairing and decoding ${last.message.file.name}`);
+});
 
 $('decode-file').addEventListener('change', () => {
   const file = $('decode-file').files[0];

@@ -64,7 +64,8 @@ const char* name_as_command_word(const char* name, char* word, std::size_t room)
 }
 
 // The warning after a run whose input shows damage: what it showed, and
-// where quelp-encode can mend it, the command that does. It changes
+// where quelp-encode can mend it, the command that does; then the same as
+// data, for a host that shows it apart (console_tell_damage). It changes
 // nothing of the run: the output and the status are what they would be
 // without it.
 void warn_of_damage(Console* console, const char* input_name, const Judgement* judgement) {
@@ -73,12 +74,14 @@ void warn_of_damage(Console* console, const char* input_name, const Judgement* j
     char after[sizeof sentence + 2 * NAME_SIZE];
     int size = std::snprintf(after, sizeof after, " is not a well-formed encoded text: %s\n", sentence);
     char word[NAME_SIZE];
+    bool mendable = damage_is_mendable(judgement);
     // A warning cut short by its room still warns.
-    if (damage_is_mendable(judgement) && size > 0)
+    if (mendable && size > 0)
         (void)std::snprintf(after + size, sizeof after - static_cast<std::size_t>(size),
                             "To repair it: quelp-encode --repair -o repaired.txt %s\n",
                             name_as_command_word(input_name, word, sizeof word));
     tell(console, "WARNING: Input file ", input_name, after);
+    console_tell_damage(sentence, mendable);
 }
 
 // The output name an encoded file gives in its first line: the line's text

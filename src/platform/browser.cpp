@@ -38,6 +38,10 @@ int quelp_host_write_waiting(const void* bytes, std::size_t size);
 // (the input) or "create" (the output, under a name that stands for no
 // file). The page explains a failure by it.
 void quelp_host_failed(const char* what);
+// Takes what quelp's warning of damage says was seen, `sentence`, and
+// whether quelp-encode --repair mends it: the page shows it above the
+// result and offers the repair.
+void quelp_host_damage(const char* sentence, int mendable);
 // Ends the run with `status`; does not return.
 void quelp_host_exit(int status);
 }
@@ -197,6 +201,8 @@ FileHandle console_output() { return 1; }
 FileHandle console_error() { return 2; }
 
 bool console_output_is_device() { return false; }
+
+void console_tell_damage(const char* sentence, bool mendable) { quelp_host_damage(sentence, mendable ? 1 : 0); }
 
 bool file_is_device(FileHandle) { return false; }
 

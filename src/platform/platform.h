@@ -178,6 +178,15 @@ bool console_output_is_device();
 // the text and the messages may share it.
 bool file_is_device(FileHandle file);
 
+// Tells whoever runs the program, apart from its messages, that the input
+// showed damage (see decode/judgement.h) once quelp's warning of it is on
+// standard error: `sentence` is the warning's words for what was seen, and
+// `mendable` whether quelp-encode --repair mends it. A system where the
+// messages are all a user sees does nothing (POSIX, Windows); the page's
+// worker shows the damage above the result, in the program's words, and
+// offers the repair where it can be made, without reading the messages.
+void console_tell_damage(const char* sentence, bool mendable);
+
 // What console_read_key returns besides a character.
 constexpr int CONSOLE_ENDED = -1;      // standard input has ended or failed
 constexpr int CONSOLE_CONTINUED = -2;  // the run was stopped and continued

@@ -179,6 +179,9 @@ FileHandle controlling_terminal_open() {
 
 bool console_output_is_device() { return file_is_device(STDOUT_FILENO); }
 
+// The warning on standard error says it all.
+void console_tell_damage(const char*, bool) {}
+
 bool file_is_device(FileHandle file) {
     struct stat info;
     return fstat(file, &info) == 0 && S_ISCHR(info.st_mode);

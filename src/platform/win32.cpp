@@ -477,6 +477,9 @@ FileHandle controlling_terminal_open() {
 
 bool console_output_is_device() { return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR; }
 
+// The warning on standard error says it all.
+void console_tell_damage(const char*, bool) {}
+
 bool file_is_device(FileHandle file) {
     return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file))) == FILE_TYPE_CHAR;
 }

@@ -250,8 +250,20 @@ async function decodeInPage(page, path, { drop = false } = {}) {
   } else {
     await page.setInputFiles('#decode-file', path);
   }
+  return takeDecoded(page);
+}
+
+// What the page shows once a decoding has run: its outcome, its messages,
+// the damage it warns of above the result (null where none) and whether it
+// offers the repair; and what it offers, downloaded.
+async function takeDecoded(page) {
   const state = await settled(page);
-  const result = { state, message: await page.textContent('#decode-message') };
+  const result = {
+    state,
+    message: await page.textContent('#decode-message'),
+    warning: (await page.isVisible('#decode-warning')) ? await page.textContent('#decode-damage') : null,
+    mendable: await page.isVisible('#decode-repair'),
+  };
   if (state === 'decoded') {
     result.name = await page.inputValue('#decode-name');
     const saved = await download(page, '#decode-save');
@@ -283,10 +295,11 @@ function decodeNatively(path) {
 const utf8 = (bytes) => new TextDecoder().decode(bytes);
 
 // The messages of a run of quelp, with the input named as the page names
-// it (by its own name, not a path).
+// it (by its own name, not a path), shown or in a command.
 const said = (native, path) =>
   utf8(Buffer.concat([native.stdout, native.stderr]))
     .replaceAll(path.toUpperCase(), path.split('/').pop().toUpperCase())
+    .replaceAll(path, path.split('/').pop())
     .trimEnd();
 
 // What Chromium makes of a name, for the names of these tests: "?" and
@@ -302,6 +315,10 @@ const savedAs = (name) =>
 function sameAsQuelp(inPage, path, label) {
   const native = decodeNatively(path);
   assert.equal(inPage.message, said(native, path), `${label}: the same messages`);
+  // The damage quelp warns of, in its words, and its repair where it offers one.
+  const warned = /is not a well-formed encoded text: (.*)$/m.exec(utf8(native.stderr));
+  assert.equal(inPage.warning, warned ? warned[1] : null, `${label}: the same warning`);
+  assert.equal(inPage.mendable, /^To repair it: /m.test(utf8(native.stderr)), `${label}: the repair offered`);
   assert.equal(inPage.state, native.status === 0 ? 'decoded' : 'error', `${label}: the same outcome`);
   if (native.status === 0) {
     // The page offers the name as quelp's message shows it, invisible
@@ -968,11 +985,7 @@ const cases = {
     await page.waitForFunction(() => !/%$/.test(window.spoken.at(-1) ?? '%'), null, { timeout: 5000 });
     const steps = await page.evaluate(() => window.spoken);
     assert.ok(steps.length <= 4, `a few spoken steps: ${JSON.stringify(steps)}`);
-    // Empty lines get the warning that they don't look encoded, then the result.
-    assert.match(
-      steps.at(-1),
-      /^This doesn't look like an encoded file: .* Converting LONG\.TXT into LONG\.BIN Decoded: 0 bytes$/,
-    );
+    assert.equal(steps.at(-1), 'Converting LONG.TXT into LONG.BIN Decoded: 0 bytes');
     assert.ok(
       steps.slice(0, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
       JSON.stringify(steps),
@@ -1132,23 +1145,17 @@ const cases = {
     );
     const result = await decodeInPage(page, odd);
     assert.equal(result.state, 'decoded');
-    assert.equal(
-      await page.textContent('#decode-warning'),
-      "This doesn't look like an encoded file: 4 of its 6 data lines hold " +
-        'characters other than 0 to o and ~, or have a length no encoder makes; the first is line 3. It is decoded all ' +
-        'the same, as quelp does: look at what comes out before you use it.',
-    );
+    assert.notEqual(result.warning, null);
     sameAsQuelp(result, odd, 'text that does not look encoded');
     // A program decoded as though it were text.
     const program = fixture('prog', Buffer.concat([Buffer.from('\x7fELF\x02\x01\x01\n', 'latin1'), noise(7, 3000)]));
-    await decodeInPage(page, program);
-    assert.match(
-      await page.textContent('#decode-warning'),
-      /^This doesn't look like an encoded file: \d+ of its \d+ data lines .* the first is line 2\./,
-    );
+    const programResult = await decodeInPage(page, program);
+    assert.notEqual(programResult.warning, null);
+    sameAsQuelp(programResult, program, 'a program');
     await screenshot(page, 'warned');
-    // An empty file's text is its name line alone: no warning. One line
-    // with no line end is no encoder's.
+    // An empty file's text is its name line alone: no warning, nor with a
+    // 0x1A after it, nor padded with 0x1A to a record of 128 bytes as DOS
+    // tools did.
     for (const lf of [false, true]) {
       const path = fixture('empty.bin', Buffer.alloc(0));
       const made = spawnSync(QUELP_ENCODE, [...(lf ? ['--lf'] : []), '--', 'empty.bin'], {
@@ -1156,49 +1163,38 @@ const cases = {
         encoding: 'buffer',
         timeout: 60000,
       });
-      for (const bytes of [made.stdout, Buffer.concat([made.stdout, Buffer.from([0x1a])])]) {
+      for (const bytes of [
+        made.stdout,
+        Buffer.concat([made.stdout, Buffer.from([0x1a])]),
+        Buffer.concat([made.stdout, Buffer.alloc(128 - made.stdout.length, 0x1a)]),
+      ]) {
         const empty = await decodeInPage(page, fixture('empty.txt', bytes));
         assert.equal(empty.state, 'decoded');
-        assert.ok(await page.isHidden('#decode-warning'), `${JSON.stringify(bytes.toString('latin1'))}: no warning`);
+        assert.equal(empty.warning, null, `${JSON.stringify(bytes.toString('latin1'))}: no warning`);
         assert.equal(await page.textContent('#decode-kind'), 'It is empty: the text stood for no bytes at all.');
       }
     }
-    await decodeInPage(page, fixture('line.txt', text('Just a line of words.')));
-    assert.equal(
-      await page.textContent('#decode-warning'),
-      "This doesn't look like an encoded file: it has no data lines after " +
-        'its first line. It is decoded all the same, as quelp does, to an empty file.',
-    );
+    const line = fixture('line.txt', text('Just a line of words.'));
+    sameAsQuelp(await decodeInPage(page, line), line, 'a line of words');
     // A first line of more than 99 characters: quelp decodes the rest of
-    // it, which is warned of as line 1's, and the decoded file is not empty.
-    for (const [label, first, lines] of [
-      ['a long first line', `${'A first line of prose, longer than a name. '.repeat(4)}\r\nB6TQ\r\n`, 2],
+    // it, and the decoded file is not empty.
+    for (const [label, first] of [
+      ['a long first line', `${'A first line of prose, longer than a name. '.repeat(4)}\r\nB6TQ\r\n`],
       [
         'a binary first line',
         Buffer.concat([Buffer.from('\x7fELF', 'latin1'), Buffer.alloc(150, 0xf4), Buffer.from([0x1a])]),
-        1,
       ],
     ]) {
       const path = fixture('long-first', typeof first === 'string' ? text(first) : first);
       const decoded = await decodeInPage(page, path);
       sameAsQuelp(decoded, path, label);
       assert.ok(decoded.bytes.length > 0, label);
-      assert.equal(
-        await page.textContent('#decode-warning'),
-        "This doesn't look like an encoded file: 1 of its " +
-          `${lines} data ${lines === 1 ? 'line' : 'lines'} holds characters other than 0 to o and ~, or has a length no encoder makes; the first is line 1. ` +
-          'It is decoded all the same, as quelp does: look at what comes out before you use it.',
-        label,
-      );
+      assert.notEqual(decoded.warning, null, label);
     }
     // An image chosen to decode: its 0x1A byte ends the text at once.
     const image = fixture('wrong.png', png);
     const wrong = await decodeInPage(page, image);
-    assert.equal(
-      await page.textContent('#decode-warning'),
-      "This doesn't look like an encoded file: it has no data lines: " +
-        'the byte 0x1A at offset 6, which ends DOS text, comes before any. It is decoded all the same, as quelp does, to an empty file.',
-    );
+    assert.notEqual(wrong.warning, null);
     assert.equal(await page.textContent('#decode-kind'), 'It is empty: the text stood for no bytes at all.');
     sameAsQuelp(wrong, image, 'an image chosen to decode');
 
@@ -1224,6 +1220,69 @@ const cases = {
       else assert.ok(await page.isHidden('#encode-offer'), `${name}: no text offered`);
     }
     assert.deepEqual(page.errors, []);
+  },
+
+  async repairs_a_damaged_text(browser) {
+    const page = await openPage(browser);
+    // A payload with zero runs, whose text quelp-encode makes, then re-wrapped
+    // at 60 characters as mail does, cutting anywhere, inside tokens too.
+    const payload = Buffer.concat([pseudoRandom(6000, 5), Buffer.alloc(300), pseudoRandom(999, 9)]);
+    const encode = (args, name, bytes) => {
+      const path = fixture(name, bytes);
+      const made = spawnSync(QUELP_ENCODE, [...args, '--', name], {
+        cwd: path.slice(0, path.lastIndexOf('/')),
+        encoding: 'buffer',
+        timeout: 60000,
+      });
+      assert.equal(made.status, 0, utf8(made.stderr));
+      return made;
+    };
+    const [nameLine, ...data] = encode([], 'payload.bin', payload).stdout.toString('latin1').split('\r\n');
+    const rewrapped = fixture(
+      'rewrapped.txt',
+      text(
+        `${nameLine}\r\n${data
+          .join('')
+          .match(/.{1,60}/g)
+          .join('\r\n')}\r\n`,
+      ),
+    );
+    // Warned of in quelp's words above the result, which is offered too.
+    const damaged = await decodeInPage(page, rewrapped);
+    sameAsQuelp(damaged, rewrapped, 'a re-wrapped text');
+    assert.match(damaged.warning, /re-wrapped/);
+    assert.ok(damaged.mendable);
+    assert.ok(
+      await page.$eval('#decode-warning', (warning) =>
+        Boolean(
+          warning.compareDocumentPosition(document.getElementById('decode-offer')) & Node.DOCUMENT_POSITION_FOLLOWING,
+        ),
+      ),
+      'the warning comes before the download',
+    );
+    await screenshot(page, 'damaged');
+    // Repaired, then decoded: the payload, and what quelp-encode --repair
+    // then quelp give, with both their messages.
+    await page.click('#decode-repair');
+    const repaired = await takeDecoded(page);
+    assert.equal(repaired.state, 'decoded', repaired.message);
+    assert.equal(repaired.warning, null);
+    assert.ok(repaired.bytes.equals(payload), 'the payload, byte for byte');
+    const mended = encode(['--repair'], 'rewrapped.txt', readFileSync(rewrapped));
+    const mendedText = fixture('rewrapped.txt', mended.stdout);
+    const native = decodeNatively(mendedText);
+    assert.ok(repaired.bytes.equals(native.bytes), 'what quelp-encode --repair then quelp give');
+    assert.equal(repaired.message, `${utf8(mended.stderr)}${said(native, mendedText)}`);
+    // A well-formed text, of the widest data lines, is not warned of.
+    const widest = fixture('widest.txt', encode(['--width=98'], 'widest.bin', payload).stdout);
+    const wellFormed = await decodeInPage(page, widest);
+    assert.equal(wellFormed.warning, null);
+    assert.ok(wellFormed.bytes.equals(payload));
+    assert.deepEqual(page.errors, []);
+    assert.deepEqual(
+      page.requests.filter((url) => url !== PAGE && !url.startsWith('blob:')),
+      [],
+    );
   },
 
   async shows_the_whole_job(browser) {
@@ -1469,6 +1528,7 @@ const WORKERS = {
   decodes_like_quelp: ['', 'words', 'sync'],
   encodes_like_quelp_encode: ['', 'words', 'sync'],
   reports_a_read_error: ['', 'sync'],
+  repairs_a_damaged_text: ['', 'sync'],
   shows_the_whole_job: ['sync'],
   keeps_a_large_download: ['', 'sync'],
 };
