@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "encode_helpers.h"
 #include "rows.h"
 
 namespace {
@@ -69,12 +70,7 @@ std::string with_answers_inside() {
 const std::string ANSWERS_INSIDE = with_answers_inside();
 
 // An encoded file for 3000 bytes 0xFF, named fs.bin.
-std::string ff_3000_text() {
-    std::string text = "fs.bin\r\n";
-    for (int line = 0; line < 100; ++line) text += "oooooooooooooooooooooooooooooooooooooooo\r\n";
-    return text;
-}
-const std::string FF_3000_TEXT = ff_3000_text();
+const std::string FF_3000_TEXT = ff_3000_text("fs.bin");
 
 // A line of zero runs as long as a line can be, each of the largest count a
 // character carries: "~" and 0xFF, 207 zero bytes.
@@ -1213,12 +1209,10 @@ bool run_crowd_round(const Crowd& crowd, const fs::path& scratch, std::vector<Cr
     return filled;
 }
 
-// A run that ends with status 1 having printed nothing at all: Wine itself
-// has been seen to end a program so, before it printed anything; the
-// program always says why it fails (see run_program).
-bool ended_unheard(const std::vector<CrowdRun>& ran) {
+// Whether Wine ended a run of the round unheard (see ended_unheard).
+bool one_ended_unheard(const std::vector<CrowdRun>& ran) {
     for (const CrowdRun& run : ran)
-        if (run.status == 1 && run.out.empty() && run.err.empty()) return true;
+        if (ended_unheard(run.status, run.out, run.err)) return true;
     return false;
 }
 
@@ -1231,9 +1225,9 @@ TEST_P(Crowds, OneRunMakesTheFileAndEveryOtherIsRefused) {
         std::vector<CrowdRun> ran;
         auto scratch = std::make_unique<ScratchDir>();
         bool filled = run_crowd_round(crowd, scratch->path, &ran);
-        // Under a runner, a round in which a run ended unheard is run once
-        // more, from a fresh folder, as the harness runs a row once more.
-        if (!program_runner().empty() && ended_unheard(ran)) {
+        // A round in which Wine ended a run unheard is run once more, from
+        // a fresh folder, as the harness runs a row once more.
+        if (one_ended_unheard(ran)) {
             std::fprintf(stderr, "crowd: a run ended with status 1 and nothing printed under %s; the round once more\n",
                          program_runner().c_str());
             scratch = std::make_unique<ScratchDir>();

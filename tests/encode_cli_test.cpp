@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string encoder_path() {
-    const char* chosen = std::getenv("QUELP_ENCODE_PROGRAM");
-    return chosen ? chosen : QUELP_ENCODE_PROGRAM;
-}
-
 // Standard input, where it is read, is a pipe: a stream, read once.
 Outcome run_encoder(const std::vector<std::string>& args, const Folder& files, const std::string& input = "") {
     return run_program({.args = args,
@@ -101,8 +96,7 @@ TEST_P(EncodeRoundTrip, DecodesToTheInput) {
     ASSERT_EQ(encoded.out.substr(0, name_line.size()), name_line);
     EXPECT_EQ(encoding::shape_fault(encoded.out.substr(name_line.size()), shape.width, !shape.lf), "");
 
-    const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
-    EXPECT_TRUE(same_bytes(wanted, model::decode(text, encoded.out.size(), 1)));
+    EXPECT_TRUE(same_bytes(wanted, model::decode_after_name(encoded.out)));
     Outcome decoded = run_program({.args = {"in.txt", "out.bin"}, .files = {{"in.txt", encoded.out}}});
     EXPECT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_TRUE(same_bytes(wanted, decoded.left["out.bin"]));
@@ -180,8 +174,7 @@ TEST(EncodeFile, RealignsByAZeroFarBack) {
     Outcome encoded = run_encoder({"far.bin"}, {{"far.bin", ZERO_FAR_BACK}});
     EXPECT_EQ(encoded.status, 0);
     EXPECT_EQ(encoded.err, "");
-    const auto* text = reinterpret_cast<const std::uint8_t*>(encoded.out.data());
-    EXPECT_TRUE(same_bytes(ZERO_FAR_BACK, model::decode(text, encoded.out.size(), 1)));
+    EXPECT_TRUE(same_bytes(ZERO_FAR_BACK, model::decode_after_name(encoded.out)));
 }
 
 // A file past 4 GiB, the most a 32-bit count or offset holds: zero bytes
@@ -222,14 +215,7 @@ const std::string NAME_99(99, 'n');
 // "hello" as quelp-encode writes it, with the zero byte it gains.
 const std::string HELLO_TEXT = "prog.bin\r\nJ6E\\K6l0\r\n";
 
-// 3000 bytes 0xFF, and the text for them.
-const std::string FF_3000(3000, '\xff');
-std::string ff_3000_text() {
-    std::string text = "big.bin\r\n";
-    for (int group = 0; group < 1000; ++group) text += group % 19 == 18 || group == 999 ? "oooo\r\n" : "oooo";
-    return text;
-}
-const std::string FF_3000_TEXT = ff_3000_text();
+const std::string FF_3000_TEXT = ff_3000_text("big.bin");
 
 // A name of 10002 bytes, whose end begins inside a character where a
 // message shortens it: "a", 5000 times "é", "b".
@@ -286,11 +272,6 @@ const std::string HELP =
 const std::string VERSION = "quelp-encode (quelp) " QUELP_VERSION "\n";
 const std::string KEPT = "kept bytes";
 
-// What encoded text, after its name line, stands for, read by the plain model.
-std::string decoded_by_model(const std::string& text) {
-    return model::decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 1);
-}
-
 // A stream whose zero bytes stand far back, and too few of them: encoded as
 // it comes, its first blocks end inside a group, since the run of four
 // zeros evened out none of them. With --exact the text stops there: the
@@ -303,8 +284,7 @@ const std::string STOPPED_TEXT = [] {
     return encoding::encode_in_memory(ZEROS_FAR_BACK, choices, false).text;
 }();
 std::string had_the_text_of_its_first(const std::string& output) {
-    std::size_t stood_for =
-        model::decode(reinterpret_cast<const std::uint8_t*>(STOPPED_TEXT.data()), STOPPED_TEXT.size()).size();
+    std::size_t stood_for = model::decode(STOPPED_TEXT).size();
     return "quelp-encode: standard input: " + output + " has had the text of its first " + std::to_string(stood_for) +
            " bytes only" + NOT_EXACT_NEAR_THE_END;
 }
@@ -1029,16 +1009,16 @@ const Row encode_rows[] = {
     {.name = "long_stream_with_zeros_near_the_end",
      .run = {.args = {"-n", "p.bin", "--lf", "-"}, .input = ZEROS_NEAR_END, .in = Stream::Pipe},
      .out = ZEROS_NEAR_END,
-     .out_seen_as = decoded_by_model},
+     .out_seen_as = model::decode_after_name},
     {.name = "long_stream_realigned_where_its_held_back_end_begins",
      .run = {.args = {"-n", "p.bin", "--lf", "-"}, .input = RESIDUE_AT_HELD_BACK_END, .in = Stream::Pipe},
      .out = RESIDUE_AT_HELD_BACK_END,
-     .out_seen_as = decoded_by_model},
+     .out_seen_as = model::decode_after_name},
     {.name = "long_stream_with_a_zero_far_back",
      .run = {.args = {"-n", "p.bin", "--lf", "-"}, .input = ZERO_FAR_BACK, .in = Stream::Pipe},
      .out = ZERO_FAR_BACK + std::string(2, '\0'),
      .err = "quelp-encode: standard input" + GAINED_NEAR_THE_END,
-     .out_seen_as = decoded_by_model},
+     .out_seen_as = model::decode_after_name},
 };
 
 class EncodeTable : public testing::TestWithParam<Row> {};

@@ -14,17 +14,13 @@
 
 namespace {
 
-std::string decoded_by_model(const std::string& text) {
-    return model::decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-
 // Checks one encoding of `payload`: its shape, its room, and that it
 // decodes to the payload and its announced zero bytes.
 void expect_round_trip(const std::string& payload, const encoding::Encoded& encoded, unsigned width, bool crlf) {
     EXPECT_TRUE(encoded.room_kept);
     EXPECT_EQ(encoding::shape_fault(encoded.text, width, crlf), "");
     EXPECT_TRUE(same_bytes(payload + std::string(static_cast<std::size_t>(encoded.padding), '\0'),
-                           decoded_by_model(encoded.text)));
+                           model::decode(encoded.text)));
 }
 
 // The worked cases the decoder's tests share: the very text, with either

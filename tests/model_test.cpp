@@ -53,15 +53,11 @@ std::string decoded_through_short_reads(const std::string& data, const std::vect
     return bytes;
 }
 
-std::string model_of(const std::string& data) {
-    return model::decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
-}
-
 TEST(Model, AgreesOnTheFuzzSeeds) {
     std::size_t seeds = 0;
     for (const auto& entry : fs::directory_iterator(QUELP_FUZZ_SEEDS)) {
         std::string data = read_file(entry.path());
-        EXPECT_TRUE(same_bytes(model_of(data), decoded(data))) << entry.path().filename();
+        EXPECT_TRUE(same_bytes(model::decode(data), decoded(data))) << entry.path().filename();
         ++seeds;
     }
     EXPECT_GT(seeds, 0u);
@@ -117,7 +113,7 @@ TEST(Model, AgreesAroundBlockEndsForEveryWidth) {
                     SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") +
                                  " content " + std::to_string(static_cast<int>(content)) + " block ends " +
                                  std::to_string(before_end) + " before a line's end");
-                    ASSERT_TRUE(same_bytes(model_of(data), decoded(data)));
+                    ASSERT_TRUE(same_bytes(model::decode(data), decoded(data)));
                 }
             }
         }
@@ -141,7 +137,7 @@ TEST(Model, AgreesWithOneOddByteAnywhereInAPlainLine) {
                     std::string data = line + line_end + line_of(64, Content::Groups, &random) + line_end;
                     SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") +
                                  " byte " + std::to_string(odd) + " at " + std::to_string(at));
-                    ASSERT_TRUE(same_bytes(model_of(data), decoded(data)));
+                    ASSERT_TRUE(same_bytes(model::decode(data), decoded(data)));
                 }
             }
         }
@@ -161,7 +157,7 @@ TEST(Model, AgreesWhenReadsComeShort) {
                 while (data.size() < 6 * INPUT_BLOCK) data += line_of(width, content, &random) + line_end;
                 SCOPED_TRACE("width " + std::to_string(width) + (line_end[0] == '\r' ? " CR LF" : " LF") + " content " +
                              std::to_string(static_cast<int>(content)));
-                ASSERT_TRUE(same_bytes(model_of(data), decoded_through_short_reads(data, chunks)));
+                ASSERT_TRUE(same_bytes(model::decode(data), decoded_through_short_reads(data, chunks)));
             }
         }
     }

@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string encoder_path() {
-    const char* chosen = std::getenv("QUELP_ENCODE_PROGRAM");
-    return chosen ? chosen : QUELP_ENCODE_PROGRAM;
-}
-
 // Repairs `text`: named as damaged.txt, or from a pipe.
 Outcome repair(const std::string& text, bool from_pipe, const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"--repair", "--lf"};

@@ -16,11 +16,6 @@
 
 namespace {
 
-// What a repaired text stands for, after its name line.
-std::string decoded_by_model(const std::string& text) {
-    return model::decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 1);
-}
-
 RepairChoices lf_choices(unsigned width = 76) {
     RepairChoices choices;
     choices.width = width;
@@ -45,7 +40,7 @@ TEST_P(RepairCore, MendsOrNamesTheLineAtEverySeam) {
     if (c.mended) {
         ASSERT_EQ(whole.fault, RepairFault::None) << "at line " << whole.fault_line;
         EXPECT_EQ(encoding::shape_fault(data_of(whole.text), 76, false), "");
-        EXPECT_TRUE(same_bytes(repair_cases::payload(), decoded_by_model(whole.text)));
+        EXPECT_TRUE(same_bytes(repair_cases::payload(), model::decode(whole.text, 1)));
     } else {
         EXPECT_NE(whole.fault, RepairFault::None);
         EXPECT_EQ(whole.fault_line, c.fault_line);
@@ -84,7 +79,7 @@ TEST(Repair, PassesEveryWellFormedTextThrough) {
             for (const std::string& given : {text, text + "\x1a\x1a", cut}) {
                 encoding::Repaired repaired = encoding::repair_in_memory(given, RepairChoices{}, true);
                 ASSERT_EQ(repaired.fault, RepairFault::None);
-                EXPECT_TRUE(same_bytes(wanted, decoded_by_model(repaired.text)));
+                EXPECT_TRUE(same_bytes(wanted, model::decode(repaired.text, 1)));
                 for (bool mended : repaired.mended) EXPECT_FALSE(mended);
                 if (width == 76 && crlf) {
                     EXPECT_TRUE(same_bytes(text, repaired.text));
@@ -110,7 +105,7 @@ TEST(Repair, KeepsWithinItsRoom) {
     encoding::Repaired repaired = encoding::repair_in_memory(joined + "\n", choices, false);
     ASSERT_EQ(repaired.fault, RepairFault::None);
     EXPECT_TRUE(repaired.room_kept);
-    EXPECT_TRUE(same_bytes(decoded_by_model(lines), decoded_by_model(repaired.text)));
+    EXPECT_TRUE(same_bytes(model::decode(lines, 1), model::decode(repaired.text, 1)));
 }
 
 // A stream can be checked only as far as its look-ahead: a fault further

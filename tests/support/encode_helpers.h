@@ -168,3 +168,12 @@ inline std::string shape_fault(const std::string& text, unsigned width, bool crl
 }
 
 }  // namespace encoding
+
+// 3000 bytes 0xFF, and the text quelp-encode writes for them, from a file
+// named `name`: its name line, then lines of 19 groups of four "o".
+inline const std::string FF_3000(3000, '\xff');
+inline std::string ff_3000_text(const std::string& name) {
+    std::string text = name + "\r\n";
+    for (int group = 0; group < 1000; ++group) text += group % 19 == 18 || group == 999 ? "oooo\r\n" : "oooo";
+    return text;
+}

@@ -59,12 +59,20 @@ inline void decode_piece(const std::string& piece, std::string* out) {
     }
 }
 
-// The bytes a whole input decodes to, its first `skip` pieces not decoded.
+// The bytes a whole input decodes to, its first `skip` pieces (such as a
+// name line) not decoded.
 inline std::string decode(const std::uint8_t* data, std::size_t size, std::size_t skip = 0) {
     std::string out;
     std::vector<std::string> all = pieces(data, size);
     for (std::size_t i = skip; i < all.size(); ++i) decode_piece(all[i], &out);
     return out;
 }
+
+inline std::string decode(const std::string& text, std::size_t skip = 0) {
+    return decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), skip);
+}
+
+// What a file's text stands for, after its name line.
+inline std::string decode_after_name(const std::string& text) { return decode(text, 1); }
 
 }  // namespace model

@@ -19,6 +19,8 @@
 #include <set>
 #include <utility>
 
+#include "line_ends.h"
+
 namespace {
 
 constexpr uid_t NOBODY = 65534;
@@ -188,10 +190,21 @@ bool write_some(int fd, const std::string& bytes, std::size_t* sent) {
 
 }  // namespace
 
-std::string program_path() {
-    const char* chosen = std::getenv("QUELP_PROGRAM");
-    return chosen ? chosen : QUELP_PROGRAM;
+namespace {
+
+// The program a variable of the environment names. Without one, a name
+// that can't start, and that says what to set when a run fails to start it:
+// a program's tables may name it as they are built, before any test runs.
+std::string named_by(const char* variable) {
+    const char* chosen = std::getenv(variable);
+    return chosen && *chosen ? chosen : std::string("(") + variable + " not set)";
 }
+
+}  // namespace
+
+std::string program_path() { return named_by("QUELP_PROGRAM"); }
+
+std::string encoder_path() { return named_by("QUELP_ENCODE_PROGRAM"); }
 
 std::string program_runner() {
     const char* runner = std::getenv("QUELP_RUNNER");
@@ -237,232 +250,291 @@ bool testing_windows_build() {
     return system && std::string(system) == "windows";
 }
 
-std::string as_written(const std::string& text) {
-    if (!testing_windows_build()) return text;
-    std::string written;
-    for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return written;
-}
+std::string as_written(const std::string& text) { return testing_windows_build() ? with_crlf(text) : text; }
 
 namespace {
 
-Outcome run_program_once(const Run& run) {
-    Outcome outcome;
-    auto harness_failed = [&outcome](const std::string& what) {
-        if (outcome.harness_failure.empty()) outcome.harness_failure = what;
-    };
-
+// The harness's side of one run: its scratch folder, with the work folder
+// the program runs in and the files of its standard streams beside it, and
+// the FIFOs the harness reads.
+struct Stage {
     ScratchDir scratch;
     fs::path work = scratch.path / "work";
-    fs::create_directory(work);
     Readers readers;
-    // Whichever way the run ends, the harness stops reading.
-    struct CloseReaders {
-        Readers* readers;
-        ~CloseReaders() {
-            for (const auto& entry : *readers) close(entry.second);
-        }
-    } close_readers{&readers};
-    lay_out(work, run.files, &readers);
-    write_file(scratch.path / "stdin", run.input);
-    write_file(scratch.path / "stdout", "");
-    write_file(scratch.path / "stderr", "");
     std::set<std::string> own_entries = {"work", "stdin", "stdout", "stderr"};
+    bool drop_to_nobody = false;
+    Stage() = default;
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+    // Whichever way the run ends, the harness stops reading.
+    ~Stage() {
+        for (const auto& entry : readers) close(entry.second);
+    }
+};
 
-    // The ordinary user can't be trusted to reach the build folder (it may
-    // lie in a folder only root can enter), so that run uses a copy of the
-    // program in the scratch folder.
+// Lays out the run's files, and the files of its standard streams.
+void set_the_stage(const Run& run, Stage* stage) {
+    fs::create_directory(stage->work);
+    lay_out(stage->work, run.files, &stage->readers);
+    write_file(stage->scratch.path / "stdin", run.input);
+    write_file(stage->scratch.path / "stdout", "");
+    write_file(stage->scratch.path / "stderr", "");
+    stage->drop_to_nobody = run.unprivileged && geteuid() == 0;
+}
+
+// Whether the run starts its program under the runner: the program under
+// test, or one built with it.
+bool runs_under_runner(const Run& run) {
+    return (run.program.empty() || run.program_is_built) && !program_runner().empty();
+}
+
+// The words that start the run. The ordinary user can't be trusted to
+// reach the build folder (it may lie in a folder only root can enter), so
+// a run as that user starts a copy of the program in the scratch folder,
+// which is given to that user with the work folder.
+std::vector<std::string> command_of(const Run& run, Stage* stage) {
     std::string program = run.program.empty() ? program_path() : run.program;
-    bool under_runner = (run.program.empty() || run.program_is_built) && !program_runner().empty();
-    bool drop_to_nobody = run.unprivileged && geteuid() == 0;
-    if (drop_to_nobody) {
-        fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        give_to_nobody(work);
-        for (const char* name : {"stdin", "stdout", "stderr"}) lchown((scratch.path / name).c_str(), NOBODY, NOGROUP);
-        fs::path copy = scratch.path / "program";
+    if (stage->drop_to_nobody) {
+        const fs::path& scratch = stage->scratch.path;
+        fs::permissions(scratch, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        give_to_nobody(stage->work);
+        for (const char* name : {"stdin", "stdout", "stderr"}) lchown((scratch / name).c_str(), NOBODY, NOGROUP);
+        fs::path copy = scratch / "program";
         fs::copy_file(program, copy);
         fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
         program = copy.string();
-        own_entries.insert("program");
+        stage->own_entries.insert("program");
     }
-
-    std::vector<std::string> words = under_runner ? program_command(program) : std::vector<std::string>{program};
+    std::vector<std::string> words =
+        runs_under_runner(run) ? program_command(program) : std::vector<std::string>{program};
     words.insert(words.end(), run.args.begin(), run.args.end());
+    return words;
+}
+
+// The pipes between the harness and the run: its standard input and
+// output where they are pipes, and the report of a failed start.
+struct Pipes {
+    Pipe in, out, report;
+    bool in_pipe = false, out_pipe = false;
+};
+
+bool make_pipes(const Run& run, Pipes* pipes) {
+    pipes->in_pipe = run.in == Stream::Pipe || run.answer_at_question;
+    pipes->out_pipe = run.out == Stream::Pipe || run.out == Stream::BrokenPipe || run.out == Stream::CountedPipe;
+    if (pipes->in_pipe) pipes->in = make_pipe();
+    if (pipes->out_pipe) pipes->out = make_pipe();
+    if (run.out == Stream::BrokenPipe) close_if_open(&pipes->out.read_end);
+    pipes->report = make_pipe();
+    return pipes->report.read_end >= 0 && (!pipes->in_pipe || pipes->in.read_end >= 0) &&
+           (!pipes->out_pipe || pipes->out.write_end >= 0);
+}
+
+// In the child: gives the program its standard streams, as the run asks:
+// a file of the work folder, a pipe, the files beside it, or none.
+void plumb_standard_streams(const Run& run, const Stage& stage, const Pipes& pipes) {
+    int r = pipes.report.write_end;
+    const fs::path& scratch = stage.scratch.path;
+    int fds[3] = {-1, -1, -1};
+    if (!run.in_from.empty()) {
+        fds[0] = open_or_fail(r, stage.work / run.in_from, O_RDONLY);
+        if (lseek(fds[0], run.in_skip, SEEK_SET) != run.in_skip) child_failed(r, "lseek");
+    } else if (pipes.in_pipe)
+        fds[0] = pipes.in.read_end;
+    else if (run.in == Stream::File)
+        fds[0] = open_or_fail(r, scratch / "stdin", O_RDONLY);
+    if (!run.out_to.empty())
+        fds[1] = open_or_fail(r, stage.work / run.out_to, O_WRONLY | O_CREAT | (run.out_appends ? O_APPEND : O_TRUNC));
+    else if (pipes.out_pipe)
+        fds[1] = pipes.out.write_end;
+    else if (run.out == Stream::File)
+        fds[1] = open_or_fail(r, scratch / "stdout", O_WRONLY | O_TRUNC);
+    if (!run.err_to.empty()) {
+        int how = run.err_in_place ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT | (run.err_appends ? O_APPEND : O_TRUNC);
+        fds[2] = open_or_fail(r, stage.work / run.err_to, how);
+    } else if (run.err == Stream::File) {
+        fds[2] = open_or_fail(r, scratch / "stderr", O_WRONLY | O_TRUNC);
+    }
+    for (int n = 0; n < 3; ++n)
+        if (fds[n] >= 0 && dup2(fds[n], n) < 0) child_failed(r, "dup2");
+    if (run.err == Stream::Shared && run.err_to.empty() && dup2(1, 2) < 0) child_failed(r, "dup2");
+    for (int n = 0; n < 3; ++n)
+        if (fds[n] < 0 && !(n == 2 && run.err == Stream::Shared)) close(n);
+}
+
+// In the child: the rest of what the program starts with, its folder, its
+// session, its user, its limits and the shim, then the program itself.
+[[noreturn]] void start_in_child(const Run& run, const Stage& stage, const Pipes& pipes,
+                                 std::vector<std::string> words) {
+    int r = pipes.report.write_end;
+    plumb_standard_streams(run, stage, pipes);
+    if (chdir(stage.work.c_str()) != 0) child_failed(r, "chdir");
+    // A session of its own, without a controlling terminal: no run may
+    // reach the terminal the tests were started from (/dev/tty).
+    if (setsid() < 0) child_failed(r, "setsid");
+    if (stage.drop_to_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0))
+        child_failed(r, "dropping to an ordinary user");
+    signal(SIGPIPE, SIG_DFL);
+    if (!run.appears_at_create.empty() &&
+        !preload_appearing_file(run.appears_at_create.begin()->first, run.appears_at_create.begin()->second))
+        child_failed(r, "no file of that name can be made to appear");
+    if (run.file_size_limit > 0) {
+        rlimit limit = {static_cast<rlim_t>(run.file_size_limit), static_cast<rlim_t>(run.file_size_limit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_failed(r, "setrlimit");
+    }
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    child_failed(r, argv[0]);
+}
 
-    bool answer_later = run.answer_at_question;
-    bool in_pipe = run.in == Stream::Pipe || answer_later;
-    Pipe in, out;
-    if (in_pipe) in = make_pipe();
-    bool out_pipe = run.out == Stream::Pipe || run.out == Stream::BrokenPipe || run.out == Stream::CountedPipe;
-    if (out_pipe) out = make_pipe();
-    if (run.out == Stream::BrokenPipe) close_if_open(&out.read_end);
-    Pipe report = make_pipe();
-    if (report.read_end < 0 || (in_pipe && in.read_end < 0) || (out_pipe && out.write_end < 0)) {
-        outcome.harness_failure = "could not make the pipes";
-        return outcome;
-    }
-
-    pid_t child = fork();
-    if (child == 0) {
-        int r = report.write_end;
-        int fds[3] = {-1, -1, -1};
-        if (!run.in_from.empty()) {
-            fds[0] = open_or_fail(r, work / run.in_from, O_RDONLY);
-            if (lseek(fds[0], run.in_skip, SEEK_SET) != run.in_skip) child_failed(r, "lseek");
-        } else if (in_pipe)
-            fds[0] = in.read_end;
-        else if (run.in == Stream::File)
-            fds[0] = open_or_fail(r, scratch.path / "stdin", O_RDONLY);
-        if (!run.out_to.empty())
-            fds[1] = open_or_fail(r, work / run.out_to, O_WRONLY | O_CREAT | (run.out_appends ? O_APPEND : O_TRUNC));
-        else if (out_pipe)
-            fds[1] = out.write_end;
-        else if (run.out == Stream::File)
-            fds[1] = open_or_fail(r, scratch.path / "stdout", O_WRONLY | O_TRUNC);
-        if (!run.err_to.empty()) {
-            int how = run.err_in_place ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT | (run.err_appends ? O_APPEND : O_TRUNC);
-            fds[2] = open_or_fail(r, work / run.err_to, how);
-        } else if (run.err == Stream::File) {
-            fds[2] = open_or_fail(r, scratch.path / "stderr", O_WRONLY | O_TRUNC);
-        }
-        for (int n = 0; n < 3; ++n)
-            if (fds[n] >= 0 && dup2(fds[n], n) < 0) child_failed(r, "dup2");
-        if (run.err == Stream::Shared && run.err_to.empty() && dup2(1, 2) < 0) child_failed(r, "dup2");
-        for (int n = 0; n < 3; ++n)
-            if (fds[n] < 0 && !(n == 2 && run.err == Stream::Shared)) close(n);
-        if (chdir(work.c_str()) != 0) child_failed(r, "chdir");
-        // A session of its own, without a controlling terminal: no run may
-        // reach the terminal the tests were started from (/dev/tty).
-        if (setsid() < 0) child_failed(r, "setsid");
-        if (drop_to_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0))
-            child_failed(r, "dropping to an ordinary user");
-        signal(SIGPIPE, SIG_DFL);
-        if (!run.appears_at_create.empty() &&
-            !preload_appearing_file(run.appears_at_create.begin()->first, run.appears_at_create.begin()->second))
-            child_failed(r, "no file of that name can be made to appear");
-        if (run.file_size_limit > 0) {
-            rlimit limit = {static_cast<rlim_t>(run.file_size_limit), static_cast<rlim_t>(run.file_size_limit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_failed(r, "setrlimit");
-        }
-        execvp(argv[0], argv.data());
-        child_failed(r, argv[0]);
-    }
-    close_if_open(&report.write_end);
-    close_if_open(&in.read_end);
-    close_if_open(&out.write_end);
-    if (child < 0) {
-        close_if_open(&report.read_end);
-        close_if_open(&in.write_end);
-        close_if_open(&out.read_end);
-        outcome.harness_failure = "could not fork";
-        return outcome;
-    }
-    if (in.write_end >= 0) fcntl(in.write_end, F_SETFL, O_NONBLOCK);
-
-    // Feeds standard input, reads standard output, and watches for the
-    // question, until the run has ended and its output pipe is drained.
-    auto start = std::chrono::steady_clock::now();
-    bool question_out = !answer_later;
-    bool ended = false;
+// What the harness gathers while the run goes on.
+struct Watched {
     int wait_status = 0;
-    std::size_t sent = 0;
     std::map<std::string, std::string> received;  // what was written into each FIFO read
     std::string piped_out;
     long long leading_zeros = 0;  // of a counted pipe, the zero bytes before piped_out
-    fs::path out_file = run.out_to.empty() ? scratch.path / "stdout" : work / run.out_to;
+};
+
+// Once the question is on standard output (or at once, for a run that is
+// not asked), lays `at_question` over the folder; true once that is done.
+bool question_shown(const Run& run, const Stage& stage, const Pipes& pipes, const Watched& watched, bool ended,
+                    std::chrono::steady_clock::duration waited, Outcome* outcome) {
+    fs::path out_file = run.out_to.empty() ? stage.scratch.path / "stdout" : stage.work / run.out_to;
+    std::string shown = pipes.out.read_end >= 0 ? watched.piped_out : read_file(out_file);
+    bool asked = shown.find(QUESTION_END) != std::string::npos;
+    if (!asked && waited < QUESTION_PATIENCE && !ended) return false;
+    if (!asked && outcome->harness_failure.empty())
+        outcome->harness_failure = "the question never appeared on standard output before the answer";
+    lay_out_over(stage.work, run.at_question);
+    return true;
+}
+
+// Takes what standard output's pipe holds, waiting a moment for it; closes
+// the pipe at its end, or when it has given more than the harness holds.
+void read_piped_output(const Run& run, Pipes* pipes, Watched* watched, Outcome* outcome) {
+    pollfd ready{pipes->out.read_end, POLLIN, 0};
+    if (poll(&ready, 1, 10) <= 0) return;
+    char chunk[1 << 16];
+    ssize_t got = read(pipes->out.read_end, chunk, sizeof chunk);
+    std::size_t from = 0, size = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (run.out == Stream::CountedPipe && watched->piped_out.empty()) {
+        while (from < size && chunk[from] == 0) ++from;
+        watched->leading_zeros += static_cast<long long>(from);
+    }
+    if (got > 0)
+        watched->piped_out.append(chunk + from, size - from);
+    else if (got == 0 || errno != EINTR)
+        close_if_open(&pipes->out.read_end);
+    if (watched->piped_out.size() > LARGEST_HELD) {
+        if (outcome->harness_failure.empty()) outcome->harness_failure = "more output than the harness holds";
+        close_if_open(&pipes->out.read_end);
+    }
+}
+
+// Feeds standard input, reads standard output and the FIFOs, and watches
+// for the question, until the run has ended and its output pipe is
+// drained; a run that outlasts its patience is killed.
+void watch(const Run& run, pid_t child, Stage* stage, Pipes* pipes, Watched* watched, Outcome* outcome) {
+    auto start = std::chrono::steady_clock::now();
+    bool question_out = !run.answer_at_question;
+    bool ended = false;
+    std::size_t sent = 0;
     for (;;) {
-        if (!ended && waitpid(child, &wait_status, WNOHANG) == child) ended = true;
-        take_from_fifos(&readers, &received, false);
-        if (ended) close_if_open(&in.write_end);
-        if (ended && out.read_end < 0) break;
+        if (!ended && waitpid(child, &watched->wait_status, WNOHANG) == child) ended = true;
+        take_from_fifos(&stage->readers, &watched->received, false);
+        if (ended) close_if_open(&pipes->in.write_end);
+        if (ended && pipes->out.read_end < 0) return;
 
         auto waited = std::chrono::steady_clock::now() - start;
-        if (!question_out) {
-            std::string shown = out.read_end >= 0 ? piped_out : read_file(out_file);
-            if (shown.find(QUESTION_END) == std::string::npos && waited < QUESTION_PATIENCE && !ended) {
-                // Not yet.
-            } else {
-                if (shown.find(QUESTION_END) == std::string::npos)
-                    harness_failed("the question never appeared on standard output before the answer");
-                question_out = true;
-                lay_out_over(work, run.at_question);
-            }
-        }
-        if (question_out && in.write_end >= 0) {
-            if (!write_some(in.write_end, run.input, &sent) || sent == run.input.size()) close_if_open(&in.write_end);
+        if (!question_out) question_out = question_shown(run, *stage, *pipes, *watched, ended, waited, outcome);
+        if (question_out && pipes->in.write_end >= 0) {
+            if (!write_some(pipes->in.write_end, run.input, &sent) || sent == run.input.size())
+                close_if_open(&pipes->in.write_end);
         }
         if (!ended && waited > std::chrono::seconds(run.patience)) {
             kill(child, SIGKILL);
-            harness_failed("the run did not end in time, and was killed");
-            waitpid(child, &wait_status, 0);
+            if (outcome->harness_failure.empty())
+                outcome->harness_failure = "the run did not end in time, and was killed";
+            waitpid(child, &watched->wait_status, 0);
             ended = true;
         }
-
-        if (out.read_end >= 0) {
-            pollfd ready{out.read_end, POLLIN, 0};
-            if (poll(&ready, 1, 10) > 0) {
-                char chunk[1 << 16];
-                ssize_t got = read(out.read_end, chunk, sizeof chunk);
-                std::size_t from = 0, size = got > 0 ? static_cast<std::size_t>(got) : 0;
-                if (run.out == Stream::CountedPipe && piped_out.empty()) {
-                    while (from < size && chunk[from] == 0) ++from;
-                    leading_zeros += static_cast<long long>(from);
-                }
-                if (got > 0)
-                    piped_out.append(chunk + from, size - from);
-                else if (got == 0 || errno != EINTR)
-                    close_if_open(&out.read_end);
-                if (piped_out.size() > LARGEST_HELD) {
-                    harness_failed("more output than the harness holds");
-                    close_if_open(&out.read_end);
-                }
-            }
-        } else {
+        if (pipes->out.read_end >= 0)
+            read_piped_output(run, pipes, watched, outcome);
+        else
             usleep(10000);
-        }
     }
+}
 
+// What the run printed, how it ended and what it left; and a failure of
+// its start, which the child reported.
+void gather(const Run& run, Stage* stage, Pipes* pipes, Watched* watched, Outcome* outcome) {
     std::string start_failure;
     char chunk[256];
-    for (ssize_t got; (got = read(report.read_end, chunk, sizeof chunk)) > 0;)
+    for (ssize_t got; (got = read(pipes->report.read_end, chunk, sizeof chunk)) > 0;)
         start_failure.append(chunk, static_cast<std::size_t>(got));
-    close_if_open(&report.read_end);
-    if (!start_failure.empty()) harness_failed("the program could not be started: " + start_failure);
+    close_if_open(&pipes->report.read_end);
+    if (!start_failure.empty() && outcome->harness_failure.empty())
+        outcome->harness_failure = "the program could not be started: " + start_failure;
 
-    outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    outcome.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    const fs::path& scratch = stage->scratch.path;
+    outcome->status = WIFEXITED(watched->wait_status) ? WEXITSTATUS(watched->wait_status) : -1;
+    outcome->signal = WIFSIGNALED(watched->wait_status) ? WTERMSIG(watched->wait_status) : 0;
     if (run.out == Stream::Pipe)
-        outcome.out = piped_out;
+        outcome->out = watched->piped_out;
     else if (run.out == Stream::CountedPipe)
-        outcome.out = "<zeros:" + std::to_string(leading_zeros) + ">" + piped_out;
+        outcome->out = "<zeros:" + std::to_string(watched->leading_zeros) + ">" + watched->piped_out;
     else if (run.out == Stream::File && run.out_to.empty())
-        outcome.out = read_file(scratch.path / "stdout");
-    if (run.err == Stream::File && run.err_to.empty()) outcome.err = read_file(scratch.path / "stderr");
-    take_from_fifos(&readers, &received, true);
-    outcome.left = look_at(work, received);
+        outcome->out = read_file(scratch / "stdout");
+    if (run.err == Stream::File && run.err_to.empty()) outcome->err = read_file(scratch / "stderr");
+    take_from_fifos(&stage->readers, &watched->received, true);
+    outcome->left = look_at(stage->work, watched->received);
     // Only the work folder and the files the harness made may be there: a
     // file written outside the work folder shows up as an extra entry.
-    for (const auto& entry : fs::directory_iterator(scratch.path))
-        if (!own_entries.count(entry.path().filename().string()))
+    for (const auto& entry : fs::directory_iterator(scratch))
+        if (!stage->own_entries.count(entry.path().filename().string()))
             ADD_FAILURE() << "something was written beside the work folder: " << entry.path().filename();
+}
+
+Outcome run_program_once(const Run& run) {
+    Outcome outcome;
+    Stage stage;
+    set_the_stage(run, &stage);
+    std::vector<std::string> words = command_of(run, &stage);
+    Pipes pipes;
+    if (!make_pipes(run, &pipes)) {
+        outcome.harness_failure = "could not make the pipes";
+        return outcome;
+    }
+    pid_t child = fork();
+    if (child == 0) start_in_child(run, stage, pipes, words);
+    close_if_open(&pipes.report.write_end);
+    close_if_open(&pipes.in.read_end);
+    close_if_open(&pipes.out.write_end);
+    if (child < 0) {
+        close_if_open(&pipes.report.read_end);
+        close_if_open(&pipes.in.write_end);
+        close_if_open(&pipes.out.read_end);
+        outcome.harness_failure = "could not fork";
+        return outcome;
+    }
+    if (pipes.in.write_end >= 0) fcntl(pipes.in.write_end, F_SETFL, O_NONBLOCK);
+    Watched watched;
+    watch(run, child, &stage, &pipes, &watched, &outcome);
+    gather(run, &stage, &pipes, &watched, &outcome);
     return outcome;
 }
 
 }  // namespace
 
-// Under a runner, a run that ends with status 1 and has printed nothing at
-// all is tried once more, from a fresh folder. Wine has been seen, once in
-// some thousands of runs on a loaded machine, to end a program that way
-// before it printed anything; the program itself always says why it fails.
-// A run that does so twice is reported as it is.
+bool ended_unheard(int status, const std::string& out, const std::string& err) {
+    return testing_windows_build() && !program_runner().empty() && status == 1 && out.empty() && err.empty();
+}
+
 Outcome run_program(const Run& run) {
     Outcome outcome = run_program_once(run);
-    bool under_runner = !program_runner().empty() && (run.program.empty() || run.program_is_built);
-    if (under_runner && outcome.status == 1 && outcome.out.empty() && outcome.err.empty()) {
+    if (runs_under_runner(run) && ended_unheard(outcome.status, outcome.out, outcome.err)) {
         std::fprintf(stderr, "run_program: status 1 with nothing printed under %s; trying once more\n",
                      program_runner().c_str());
         outcome = run_program_once(run);

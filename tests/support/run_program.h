@@ -77,20 +77,39 @@ struct Outcome {
 // Lays out the run's files in a fresh folder, runs the program there with
 // its arguments and standard streams, and returns the outcome. A run that
 // does not end in good time is killed, and counts as a harness failure.
+// A run that Wine ends unheard (see ended_unheard) is run once more, from
+// a fresh folder, and says so on the test's standard error.
 Outcome run_program(const Run& run);
 
-// The program under test: its path (QUELP_PROGRAM, by default the one just
-// built), the command that runs it if it does not run by itself
-// (QUELP_RUNNER, such as wine, by default the emulator of a build for
-// another CPU), and whether it is a Windows build (QUELP_SYSTEM=windows),
-// whose messages end in CR LF.
+// Whether a run that ended so was ended by Wine rather than by the program:
+// under Wine, status 1 with nothing at all printed. Wine has been seen,
+// once in some thousands of runs on a loaded machine, to end a program so
+// before it printed anything, and with Wine's own notes turned off
+// (WINEDEBUG=-all, which keeps them out of the streams the rows compare)
+// nothing says why. It is never the program's doing: quelp and
+// quelp-encode say on standard error, or on standard output for quelp's
+// own refusals, why they end with status 1, and every row checks both
+// streams. So a run so ended is run once more, and a real failure still
+// shows: one that the program causes prints its reason, and one that
+// repeats is reported as it is on the second run. No other runner is given
+// a second run.
+bool ended_unheard(int status, const std::string& out, const std::string& err);
+
+// The program under test: its path (QUELP_PROGRAM, which CTest sets to the
+// one just built, or a Windows build for Wine), the command that runs it
+// if it does not run by itself (QUELP_RUNNER, such as wine, by default the
+// emulator of a build for another CPU), and whether it is a Windows build
+// (QUELP_SYSTEM=windows), whose messages end in CR LF. Without
+// QUELP_PROGRAM, each run fails to start, naming the variable to set.
 std::string program_path();
 std::string program_runner();
 bool testing_windows_build();
+// quelp-encode as built with the program under test (QUELP_ENCODE_PROGRAM).
+std::string encoder_path();
 
 // Messages (standard error, and the help and version) as the program under
-// test writes them: on a Windows build, each LF as CR LF. Encoded text and
-// decoded bytes are written unchanged.
+// test writes them: on a Windows build, with_crlf. Encoded text and decoded
+// bytes are written unchanged.
 std::string as_written(const std::string& text);
 
 // In a process about to start the program under test: preloads the shim

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+#include "line_ends.h"
+
 // "48 69 21" -> the three bytes.
 inline std::string from_hex(const std::string& hex) {
     std::string out;
@@ -20,13 +22,6 @@ inline std::string from_hex(const std::string& hex) {
 }
 
 inline std::string zeros(std::size_t count) { return std::string(count, '\0'); }
-
-// `text` with each LF as CR LF.
-inline std::string with_crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 struct WorkedCase {
     const char* name;
