@@ -1124,28 +1124,6 @@ const Crowd crowds[] = {
      .posix_only = "Windows has no FIFOs"},
 };
 
-// One run of the crowd: started, waiting until the writing end of `gate`
-// is closed, with its messages going to files beside the folder.
-pid_t start_in_crowd(const fs::path& folder, const fs::path& messages, const std::string& input, const int gate[2]) {
-    std::vector<std::string> command = program_command(program_path());
-    command.push_back(input);
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child != 0) return child;
-    int none = open("/dev/null", O_RDONLY);
-    int out = open((messages.string() + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = open((messages.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (none < 0 || out < 0 || err < 0 || dup2(none, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    if (chdir(folder.c_str()) != 0 || setsid() < 0) _exit(126);
-    close(gate[1]);
-    char never;
-    if (read(gate[0], &never, 1) != 0) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
 // Fills each run's FIFO once every run has opened its own, opening each
 // without waiting, again and again, so that a run that never starts fails
 // the test instead of hanging it.
@@ -1190,7 +1168,7 @@ bool run_crowd_round(const Crowd& crowd, const fs::path& scratch, std::vector<Cr
     if (pipe2(gate, O_CLOEXEC) != 0) return false;
     std::vector<pid_t> runs;
     for (std::size_t run = 0; run < RUNS_AT_ONCE; ++run)
-        runs.push_back(start_in_crowd(folder, scratch / std::to_string(run), names[run], gate));
+        runs.push_back(start_program(folder, {names[run]}, scratch / std::to_string(run), gate));
     close(gate[0]);
     close(gate[1]);
     bool filled = !crowd.through_fifos || fill_fifos(folder);

@@ -26,20 +26,8 @@ TEST(Faults, KilledRunLeavesPrefixOfOutput) {
 
     ScratchDir dir;
     ASSERT_EQ(mkfifo((dir.path / "in.fifo").c_str(), 0600), 0);
-    std::vector<std::string> command = program_command(program_path());
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    for (const char* word : {"in.fifo", "out.bin"}) argv.push_back(const_cast<char*>(word));
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        if (chdir(dir.path.c_str()) != 0) _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    pid_t child = start_program(dir.path, {"in.fifo", "out.bin"});
+    ASSERT_GE(child, 0);
     // Opened without waiting, again and again until the program has opened
     // its end, so that a program that never starts fails the test instead
     // of hanging it.

@@ -541,3 +541,28 @@ Outcome run_program(const Run& run) {
     }
     return outcome;
 }
+
+pid_t start_program(const fs::path& folder, const std::vector<std::string>& args, const fs::path& messages,
+                    const int* gate) {
+    std::vector<std::string> words = program_command(program_path());
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child != 0) return child;
+    auto opened = [&messages](const char* suffix) {
+        return messages.empty() ? open("/dev/null", O_WRONLY)
+                                : open((messages.string() + suffix).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    };
+    int none = open("/dev/null", O_RDONLY), out = opened(".out"), err = opened(".err");
+    if (none < 0 || out < 0 || err < 0 || dup2(none, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (chdir(folder.c_str()) != 0 || setsid() < 0) _exit(126);
+    if (gate) {
+        close(gate[1]);
+        char never;
+        if (read(gate[0], &never, 1) != 0) _exit(126);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+}

@@ -2,6 +2,8 @@
 // collects what it printed, how it ended and what it left in the folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -123,3 +125,14 @@ bool preload_appearing_file(const std::string& name, const std::string& bytes);
 // The words that start `program`, a program built with the one under test:
 // the runner's words, split at blanks, then the program.
 std::vector<std::string> program_command(const std::string& program);
+
+// The program under test started in the background, for a test that acts
+// on the run as it goes, and waits for it or kills it: in `folder`, in a
+// session of its own, with `args`, standard input from /dev/null, and
+// standard output and error into the files `messages`.out and
+// `messages`.err, or to /dev/null where `messages` is empty. With a `gate`
+// (a pipe, both ends closed on exec), the run waits until every writing
+// end of it is closed, so that many runs can be let go at once. Returns
+// the child, or -1 if it could not be made.
+pid_t start_program(const fs::path& folder, const std::vector<std::string>& args, const fs::path& messages = {},
+                    const int* gate = nullptr);
