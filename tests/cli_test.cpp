@@ -1082,19 +1082,6 @@ class CliTable : public testing::TestWithParam<Row> {};
 
 TEST_P(CliTable, Runs) { check_row(GetParam()); }
 
-// The harness tells its own failures apart from the program's, and a run
-// that hangs fails instead of blocking the suite.
-TEST(Harness, ReportsAProgramThatCannotStart) {
-    Outcome outcome = run_program({.program = "/nonexistent/quelp"});
-    EXPECT_NE(outcome.harness_failure.find("could not be started"), std::string::npos) << outcome.harness_failure;
-}
-
-TEST(Harness, KillsARunThatDoesNotEnd) {
-    Outcome outcome = run_program({.args = {"60"}, .program = "sleep", .patience = 1});
-    EXPECT_NE(outcome.harness_failure.find("did not end in time"), std::string::npos) << outcome.harness_failure;
-    EXPECT_EQ(outcome.signal, SIGKILL);
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, CliTable, testing::ValuesIn(cli_rows), row_name);
 
 // Runs of quelp at once in one folder, every one naming out.bin, which is

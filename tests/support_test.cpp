@@ -1,9 +1,13 @@
-// The test support's byte comparisons: a failure says where the bytes first
-// differ, a few bytes there and both sizes, and nothing more.
+// The test support's own checks. Its byte comparisons: a failure says
+// where the bytes first differ, a few bytes there and both sizes, and
+// nothing more. Its harness: each standard stream given as a run asks, its
+// own failures told apart from the program's, and a run that hangs killed.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
+#include "run_program.h"
 #include "same_bytes.h"
 
 namespace {
@@ -32,6 +36,58 @@ TEST(SameFiles, NamesTheEntriesThatDiffer) {
                  "out.bin: first difference at 1 (after 48): want 69 21, got 6F 21; sizes: want 3, got 3\n"
                  "x: not wanted, holds 5 bytes");
     EXPECT_STREQ(same_files({{"out.bin", ""}}, {}).message(), "out.bin: missing");
+}
+
+// A run of cat, whose standard output is its standard input, given each
+// way the harness gives the streams.
+struct Plumbing {
+    const char* name;
+    Run run;
+    std::string out;  // what the run shows on standard output
+    Folder left;
+};
+
+void PrintTo(const Plumbing& p, std::ostream* os) { *os << p.name; }
+
+const Plumbing plumbings[] = {
+    {"files", {.args = {}, .input = "bytes\n"}, "bytes\n", {}},
+    {"pipes", {.input = "bytes\n", .in = Stream::Pipe, .out = Stream::Pipe}, "bytes\n", {}},
+    {"counted_pipe", {.input = std::string(5, '\0') + "bytes", .out = Stream::CountedPipe}, "<zeros:5>bytes", {}},
+    {"from_a_file_of_the_folder_part_read",
+     {.files = {{"f", "xbytes"}}, .in_from = "f", .in_skip = 1},
+     "bytes",
+     {{"f", "xbytes"}}},
+    {"into_a_file_of_the_folder", {.input = "bytes", .out_to = "o"}, "", {{"o", "bytes"}}},
+    {"appending",
+     {.files = {{"o", "kept "}}, .input = "bytes", .out_to = "o", .out_appends = true},
+     "",
+     {{"o", "kept bytes"}}},
+    {"closed", {.in = Stream::Closed}, "", {}},
+};
+
+class Harness : public testing::TestWithParam<Plumbing> {};
+
+TEST_P(Harness, GivesTheStreamsAsAsked) {
+    ::Run run = GetParam().run;
+    run.program = "cat";
+    Outcome outcome = run_program(run);
+    EXPECT_EQ(outcome.harness_failure, "");
+    EXPECT_TRUE(same_bytes(GetParam().out, outcome.out));
+    EXPECT_TRUE(same_files(GetParam().left, outcome.left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Harness, testing::ValuesIn(plumbings),
+                         [](const testing::TestParamInfo<Plumbing>& row) { return std::string(row.param.name); });
+
+TEST(Harness, ReportsAProgramThatCannotStart) {
+    Outcome outcome = run_program({.program = "/nonexistent/quelp"});
+    EXPECT_NE(outcome.harness_failure.find("could not be started"), std::string::npos) << outcome.harness_failure;
+}
+
+TEST(Harness, KillsARunThatDoesNotEnd) {
+    Outcome outcome = run_program({.args = {"60"}, .program = "sleep", .patience = 1});
+    EXPECT_NE(outcome.harness_failure.find("did not end in time"), std::string::npos) << outcome.harness_failure;
+    EXPECT_EQ(outcome.signal, SIGKILL);
 }
 
 }  // namespace
