@@ -532,9 +532,25 @@ bool ended_unheard(int status, const std::string& out, const std::string& err) {
     return testing_windows_build() && !program_runner().empty() && status == 1 && out.empty() && err.empty();
 }
 
+namespace {
+
+// Whether the harness holds all the run prints: standard output, and
+// standard error apart or shared with it, neither sent to a file of the
+// folder, nor closed. A run whose messages go elsewhere prints nothing the
+// harness sees.
+bool holds_what_it_prints(const Run& run) {
+    bool out_held =
+        run.out_to.empty() && (run.out == Stream::File || run.out == Stream::Pipe || run.out == Stream::CountedPipe);
+    bool err_held = run.err_to.empty() && (run.err == Stream::File || run.err == Stream::Shared);
+    return out_held && err_held;
+}
+
+}  // namespace
+
 Outcome run_program(const Run& run) {
     Outcome outcome = run_program_once(run);
-    if (runs_under_runner(run) && ended_unheard(outcome.status, outcome.out, outcome.err)) {
+    if (runs_under_runner(run) && holds_what_it_prints(run) &&
+        ended_unheard(outcome.status, outcome.out, outcome.err)) {
         std::fprintf(stderr, "run_program: status 1 with nothing printed under %s; trying once more\n",
                      program_runner().c_str());
         outcome = run_program_once(run);

@@ -80,7 +80,10 @@ struct Outcome {
 // its arguments and standard streams, and returns the outcome. A run that
 // does not end in good time is killed, and counts as a harness failure.
 // A run that Wine ends unheard (see ended_unheard) is run once more, from
-// a fresh folder, and says so on the test's standard error.
+// a fresh folder, and says so on the test's standard error; that is judged
+// only of a run whose standard output and error the harness holds both,
+// since a run whose messages go to a file of the folder, or nowhere,
+// prints nothing the harness sees however it ends.
 Outcome run_program(const Run& run);
 
 // Whether a run that ended so was ended by Wine rather than by the program:
