@@ -188,10 +188,6 @@ bool write_some(int fd, const std::string& bytes, std::size_t* sent) {
     return put >= 0 || errno == EAGAIN || errno == EINTR;
 }
 
-}  // namespace
-
-namespace {
-
 // The program a variable of the environment names. Without one, a name
 // that can't start, and that says what to set when a run fails to start it:
 // a program's tables may name it as they are built, before any test runs.
