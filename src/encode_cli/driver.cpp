@@ -101,6 +101,12 @@ void start_output(Files* files, const Options* options, bool to_file, const std:
     write_text(files, line_end, std::strlen(line_end));
 }
 
+// Closes the output, standard output as well as a named file: a file system
+// may report at the close an error that no write did.
+void close_output(const Files* files) {
+    if (!file_close(files->output)) fail_to_write(files->messages, files->output_name);
+}
+
 // Adds what a failed run leaves: nothing, an output file emptied again, or,
 // where the text can't be taken back (standard output, a FIFO, a device),
 // the text of the input's first `count` `units`, which stops there.
@@ -255,7 +261,7 @@ void tell_unmendable(const Files* files, const Repair* repair, bool to_file) {
     }
     // A mended text always holds its name line, so the output is open.
     if (!files->output_open) start_output(files, options, to_file, nullptr);
-    if (to_file && !file_close(files->output)) fail_to_write(files->messages, files->output_name);
+    close_output(files);
     if (from_stream && size > 0)
         (void)file_set_offset(files->input, files->start + static_cast<long long>(repair.position));
     tell_repaired(files, &repair);
@@ -330,7 +336,7 @@ void run_quelp_encode(int argc, char** argv) {
         end_run(1);
     }
     if (!files.output_open) start_output(&files, &options, to_file, &name_line);
-    if (to_file && !file_close(files.output)) fail_to_write(&messages, files.output_name);
+    close_output(&files);
     // Standard input is left where a stream's reads would have left it, past
     // what was encoded, for whoever reads it next (`{ quelp-encode; cat; } <
     // file`). It was read at offsets, and nothing here depends on the move.
