@@ -339,7 +339,8 @@ void run_quelp_encode(int argc, char** argv) {
     close_output(&files);
     // Standard input is left where a stream's reads would have left it, past
     // what was encoded, for whoever reads it next (`{ quelp-encode; cat; } <
-    // file`). It was read at offsets, and nothing here depends on the move.
+    // file`). It was read at offsets, which leave the offset where the run
+    // found it.
     if (from_stream && size > 0)
         (void)file_set_offset(files.input, files.start + static_cast<long long>(encoding.encoder.position));
     if (encoding.padding > 0) tell_padding(&files, &encoding, false, to_file);

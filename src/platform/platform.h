@@ -232,8 +232,9 @@ void process_start();
 // a terminal, a device).
 long long file_regular_size(FileHandle file);
 
-// Reads up to `size` bytes that begin at `offset`. Returns the count read,
-// 0 at the end of the file, or -1 on failure.
+// Reads up to `size` bytes that begin at `offset`, and leaves the file's
+// offset (where file_read reads next) where it was. Returns the count
+// read, 0 at the end of the file, or -1 on failure.
 long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset);
 
 // Where the next read of an open regular file begins (standard input given

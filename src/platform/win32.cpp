@@ -525,9 +525,14 @@ long long file_regular_size(FileHandle file) {
     return static_cast<long long>(info.st_size);
 }
 
+// The C runtime has no read at an offset: a read there moves the file's
+// offset, which is put back after it.
 long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset) {
-    if (_lseeki64(file, offset, SEEK_SET) < 0) return -1;
-    return _read(file, buffer, static_cast<unsigned>(size));
+    long long before = _lseeki64(file, 0, SEEK_CUR);
+    if (before < 0 || _lseeki64(file, offset, SEEK_SET) < 0) return -1;
+    long got = _read(file, buffer, static_cast<unsigned>(size));
+    if (_lseeki64(file, before, SEEK_SET) < 0) return -1;
+    return got;
 }
 
 long long file_offset(FileHandle file) {
