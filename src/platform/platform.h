@@ -80,10 +80,6 @@ FileHandle file_open_read(const char* name);
 // nothing that could wait or change.
 bool file_exists(const char* name);
 
-// Creates a file for writing with ordinary attributes, or empties it if it
-// exists. Returns NO_FILE on failure.
-FileHandle file_create(const char* name, Links links);
-
 // Creates a file for writing with ordinary attributes only where nothing of
 // that name exists (O_EXCL; CREATE_NEW on Windows), in one step with the
 // look, so that a file another process makes under the name meanwhile is

@@ -330,20 +330,6 @@ bool file_exists(const char* name) {
     return true;
 }
 
-FileHandle file_create(const char* name, Links links) {
-    // The file is emptied only once it has proved to be one that may be
-    // written, so that a refused name leaves an existing file alone.
-    HANDLE file = open_handle(name, GENERIC_WRITE, OPEN_ALWAYS, links);
-    if (file == INVALID_HANDLE_VALUE) return NO_FILE;
-    if (GetFileType(file) == FILE_TYPE_DISK && !SetEndOfFile(file)) {
-        CloseHandle(file);
-        return NO_FILE;
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) CloseHandle(file);
-    return fd < 0 ? NO_FILE : fd;
-}
-
 FileHandle file_create_new(const char* name, bool* taken) {
     HANDLE file = CreateFileW(utf16_from_utf8(name).c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
