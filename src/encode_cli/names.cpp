@@ -118,7 +118,7 @@ const char* not_for_dos(const char* name) {
     for (const char* c = name; *c != '\0'; ++c)
         if (*c == ' ' || std::strchr("\"*+,;<=>?[]|", *c)) return "DOS refuses a character of this name";
     const char* dot = std::strchr(name, '.');
-    std::size_t stem = dot ? static_cast<std::size_t>(dot - name) : std::strlen(name);
+    std::size_t stem = stem_size(name);
     std::size_t extension = dot ? std::strlen(dot + 1) : 0;
     bool one_dot = !dot || !std::strchr(dot + 1, '.');
     if (stem == 0 || stem > 8 || !one_dot || (dot && (extension == 0 || extension > 3)))

@@ -19,13 +19,6 @@ struct NameChar {
 // of the name stands before it for a combining mark to join.
 NameChar first_name_char(const char* name, bool starts_name);
 
-// Tells whether the character `code` may be shown as it is.
-bool code_point_visible(unsigned long code);
-
-// Tells whether the character `code` is a combining mark, drawn on the
-// character before it.
-bool code_point_combines(unsigned long code);
-
 // The bytes that show the first character of `name` (not empty) as UTF-8:
 // the character itself where it is visible, else "?". `starts_name` is as
 // for first_name_char. Puts them in `shown` (room for 4 bytes), their count
