@@ -42,14 +42,14 @@ bool confirm_overwrite(Console* console, const char* name, FileHandle input, boo
     say(console, " already exists and will be overwritten\n");
     for (;;) {
         say(console, "\nDo you wish to procede (Y/N)? ");
-        write_out(console);
+        show_question(console);
         int key = answerable ? console_read_key(keys, question_file(console)) : CONSOLE_ENDED;
         if (key == CONSOLE_CONTINUED) continue;     // back from Ctrl-Z: ask again
         if (key == CONSOLE_ENDED) refuse(console);  // no answer will ever come
         say_char(console, static_cast<char>(key));  // the echo
         if (key == 'y' || key == 'Y') {
             say(console, "\n");
-            show(console);
+            show_progress(console);
             return true;
         }
         if (key == 'n' || key == 'N') refuse(console);

@@ -238,7 +238,7 @@ void run_quelp(int argc, char** argv) {
     say(&console, " into ");
     say_name(&console, output_name);
     say(&console, "\n");
-    show(&console);
+    show_progress(&console);
 
     OutputStream out;
     output_start(&out, output_file);

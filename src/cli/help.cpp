@@ -45,7 +45,7 @@ void answer_help_or_version(Console* console, const char* word) {
     }
     // The answer is what the run was for: one that went nowhere is a
     // failure, as a failed write of the output is.
-    if (!written_out(console)) fail(console, "Error : Unable to write standard output\n", nullptr, "");
+    if (!all_said_delivered(console)) fail(console, "Error : Unable to write standard output\n", nullptr, "");
     finish(console, 0);
 }
 
