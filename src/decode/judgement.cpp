@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "decode/sizes.h"
+#include "format/format.h"
 
 namespace {
 
-constexpr char ZERO_RUN = '~';
-
-bool is_group_char(unsigned char c) { return c >= '0' && c <= 'o'; }
+bool is_group_char(unsigned char c) { return c >= FIRST_VALUE_CHAR && c <= LAST_VALUE_CHAR; }
 
 // Notes that `line` shows `kind`, once for each line however often it shows it.
 void note(Judgement* judgement, DamageKind kind, std::uint64_t line) {
@@ -59,7 +58,7 @@ unsigned token_flaws(const unsigned char* chars, std::size_t size) {
     unsigned found = 0;
     std::size_t p = 0;
     while (p < size) {
-        std::size_t token = chars[p] == ZERO_RUN ? 2 : 4;
+        std::size_t token = chars[p] == ZERO_RUN_MARK ? 2 : 4;
         if (p + token > size) return found | LINE_BROKEN;
         for (std::size_t i = 0; token == 4 && i < 4; ++i)
             if (!is_group_char(chars[p + i])) found |= LINE_STRANGE;
@@ -239,7 +238,7 @@ void note_equals_at_end(Judgement* judgement, const char* chars, std::size_t tex
 
 }  // namespace
 
-static_assert(WHOLE_LINE_CHARS == 98, "the sentence for long lines names the longest data line");
+static_assert(LONGEST_LINE == 98, "the sentence for long lines names the longest data line");
 
 void judgement_start(Judgement* judgement) { *judgement = Judgement{}; }
 

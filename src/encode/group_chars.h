@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "format/format.h"
+
 #ifdef __wasm_simd128__
 #include <wasm_simd128.h>
 #endif
@@ -23,8 +25,8 @@ struct GroupPairs {
 constexpr GroupPairs make_group_pairs() {
     GroupPairs pairs{};
     for (unsigned v = 0; v < 4096; ++v) {
-        pairs.pair[v][0] = static_cast<char>('0' + (v >> 6));
-        pairs.pair[v][1] = static_cast<char>('0' + (v & 63));
+        pairs.pair[v][0] = static_cast<char>(FIRST_VALUE_CHAR + (v >> 6));
+        pairs.pair[v][1] = static_cast<char>(FIRST_VALUE_CHAR + (v & LARGEST_VALUE));
     }
     return pairs;
 }
@@ -47,6 +49,7 @@ inline void put_group_chars(const unsigned char* bytes, std::size_t groups, char
         v128_t third = wasm_v128_and(wasm_i32x4_shl(v, 10), wasm_i32x4_splat(0x3F0000));
         v128_t fourth = wasm_v128_and(wasm_i32x4_shl(v, 24), wasm_i32x4_splat(0x3F000000));
         v128_t fields = wasm_v128_or(wasm_v128_or(first, second), wasm_v128_or(third, fourth));
+        static_assert(FIRST_VALUE_CHAR == 0x30, "each lane adds the first value character to its four fields");
         wasm_v128_store(out, wasm_i32x4_add(fields, wasm_i32x4_splat(0x30303030)));
     }
 #endif

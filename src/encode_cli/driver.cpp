@@ -178,6 +178,7 @@ void tell_repaired(const Files* files, const Repair* repair) {
 }
 
 // Why a text can't be mended, after the line it names.
+static_assert(LONGEST_NAME_LINE == 99, "the reason for a long name line names the longest");
 const char* fault_reason(RepairFault fault) {
     switch (fault) {
         case RepairFault::LongName:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "encode_cli/messages.h"
+#include "format/format.h"
 #include "platform/platform.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
 // The longest name whose line, with its LF, quelp reads in one piece.
-constexpr std::size_t LONGEST_NAME = 98;
+constexpr std::size_t LONGEST_NAME = LONGEST_LINE;
+static_assert(LONGEST_NAME == 98, "the message for a long name names the longest");
 
 // The names DOS gives to its devices: a file of such a name is the device.
 const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",

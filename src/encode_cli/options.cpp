@@ -6,6 +6,7 @@
 
 #include "encode/layout.h"
 #include "encode_cli/messages.h"
+#include "format/format.h"
 #include "platform/platform.h"
 
 namespace {
@@ -113,6 +114,8 @@ bool is_named_file(FileHandle stream, const Options& options) {
 }
 
 unsigned read_width(Reading* reading, const char* text) {
+    static_assert(SHORTEST_WIDTH == 4 && LONGEST_WIDTH == 98 && DEFAULT_WIDTH == 76,
+                  "the help and this message name the widths");
     unsigned width = 0;
     bool digits = *text != '\0';
     for (const char* c = text; *c != '\0' && digits; ++c) {
@@ -232,7 +235,7 @@ void keep_messages_out_of_the_output_named(Messages* messages, const Options& op
 }
 
 Options read_options(Messages* messages, int argc, char** argv) {
-    Reading reading = {messages, {nullptr, nullptr, nullptr, 76, false, false, false}, nullptr, false, {}};
+    Reading reading = {messages, {nullptr, nullptr, nullptr, DEFAULT_WIDTH, false, false, false}, nullptr, false, {}};
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
