@@ -280,8 +280,8 @@ void run_quelp_encode(int argc, char** argv) {
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
     // Judged here by the names, and again on each file once it is open.
-    keep_messages_out_of_the_input_named(&messages, options);
-    keep_messages_out_of_the_output_named(&messages, options);
+    keep_messages_out_of_input_named(&messages, options.input);
+    keep_messages_out_of_output_named(&messages, options.output);
     if (from_stream && !options.name && !options.repair)
         fail_usage(&messages, "a name line is needed when reading standard input: use -n NAME");
     std::string name_line;
