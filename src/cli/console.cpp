@@ -80,7 +80,9 @@ void show_progress(Console* console) {
 
 void show_question(Console* console) { output_flush(&console->out); }
 
-bool all_said_delivered(Console* console) { return output_flush(&console->out) && !file_is_stand_in(console->out.file); }
+bool all_said_delivered(Console* console) {
+    return output_flush(&console->out) && !file_is_stand_in(console->out.file);
+}
 
 void keep_messages_out_of(Console* console, FileHandle file) {
     keep_out(console, files_are_same(console_output(), file), files_are_same(console_error(), file));
