@@ -25,10 +25,7 @@ const char* name_from_name_line(char* line, char* room) {
     std::size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
     name_from_dos_text(line, room);
-    const char* name = room;
-    for (const char* c = room; *c != '\0'; ++c)
-        if (ends_name_prefix(*c)) name = c + 1;
-    return name;
+    return base_name(room);
 }
 
 // "-" stands for standard input as the first argument and for standard

@@ -141,13 +141,6 @@ const char* not_for_windows(const char* name) {
     return nullptr;
 }
 
-const char* base_name(const char* path) {
-    const char* base = path;
-    for (const char* c = path; *c != '\0'; ++c)
-        if (ends_name_prefix(*c)) base = c + 1;
-    return base;
-}
-
 namespace {
 
 // Warns where quelp on Windows would read the name line as another name

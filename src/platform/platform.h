@@ -60,6 +60,15 @@ std::size_t name_char_shown(const char* name, bool starts_name, char* shown, std
 // files often come from DOS.
 bool ends_name_prefix(char c);
 
+// The base name of `path`: what follows the last character that ends a
+// directory or drive part (ends_name_prefix).
+inline const char* base_name(const char* path) {
+    const char* base = path;
+    for (const char* c = path; *c != '\0'; ++c)
+        if (ends_name_prefix(*c)) base = c + 1;
+    return base;
+}
+
 // Tells whether `word`, a program's only argument, is the system's own way
 // of asking a program for its help: "/?" on Windows; none elsewhere, where
 // such a word is a file name.
