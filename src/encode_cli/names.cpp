@@ -7,6 +7,7 @@
 #include "encode_cli/messages.h"
 #include "format/format.h"
 #include "platform/platform.h"
+#include "platform/visible.h"
 
 namespace {
 
@@ -62,18 +63,7 @@ std::string read_in_code_page(const char* text, const unsigned short* high) {
     std::string name;
     for (const char* c = text; *c != '\0'; ++c) {
         auto byte = static_cast<unsigned char>(*c);
-        unsigned code = byte < 0x80 ? byte : high[byte - 0x80];
-        auto put = [&name](unsigned bits) { name.push_back(static_cast<char>(bits)); };
-        if (code < 0x80) {
-            put(code);
-        } else if (code < 0x800) {
-            put(0xC0 | code >> 6);
-            put(0x80 | (code & 0x3F));
-        } else {
-            put(0xE0 | code >> 12);
-            put(0x80 | (code >> 6 & 0x3F));
-            put(0x80 | (code & 0x3F));
-        }
+        append_utf8(&name, byte < 0x80 ? byte : high[byte - 0x80]);
     }
     return name;
 }

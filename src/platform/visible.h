@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 struct NameChar {
     std::size_t size;  // the bytes it takes: a byte outside valid UTF-8 takes itself alone
@@ -25,3 +26,8 @@ NameChar first_name_char(const char* name, bool starts_name);
 // in `*shown_count`, and returns how many bytes of `name` the character
 // takes.
 std::size_t utf8_char_shown(const char* name, bool starts_name, char* shown, std::size_t* shown_count);
+
+// Appends the UTF-8 bytes of the character `code` (at most U+10FFFF) to
+// `text`: the form in which names are shown and judged, whatever code page
+// or UTF-16 they came from.
+void append_utf8(std::string* text, unsigned long code);

@@ -146,25 +146,6 @@ bool keys_are_console(FileHandle keys) {
 bool is_high_surrogate(unsigned long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(unsigned long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void append_utf8(std::string* text, unsigned long code) {
-    auto put = [text](unsigned long byte) { text->push_back(static_cast<char>(byte)); };
-    if (code < 0x80) {
-        put(code);
-    } else if (code < 0x800) {
-        put(0xC0 | code >> 6);
-        put(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        put(0xE0 | code >> 12);
-        put(0x80 | (code >> 6 & 0x3F));
-        put(0x80 | (code & 0x3F));
-    } else {
-        put(0xF0 | code >> 18);
-        put(0x80 | (code >> 12 & 0x3F));
-        put(0x80 | (code >> 6 & 0x3F));
-        put(0x80 | (code & 0x3F));
-    }
-}
-
 // Decodes the character at the start of `text` (not empty) into one or two
 // UTF-16 units. Returns the count of bytes it takes; a byte that starts no
 // character takes itself and stands for U+FFFD.
