@@ -8,8 +8,10 @@
 # quelp_add_encoder_core(<name> [STEPS wasm|generic])
 #
 # Defines the static library <name>. STEPS names the steps of the inner
-# loops (encode/group_chars.h): wasm (WebAssembly's 128-bit vectors, which
-# a browser has or lacks as a whole) or generic (for any CPU, the default).
+# loops (encode/group_chars.h), the header the encoder includes for them:
+# wasm (group_chars_wasm.h, WebAssembly's 128-bit vectors, which a browser
+# has or lacks as a whole) or generic (group_chars_generic.h, for any CPU,
+# the default).
 # The core is built with the hardening flags where quelp_hardening is
 # defined.
 
@@ -33,9 +35,11 @@ function(quelp_add_encoder_core name)
   if(TARGET quelp_hardening)
     target_link_libraries(${name} PRIVATE quelp_hardening)
   endif()
+  if(NOT core_STEPS MATCHES "^(generic|wasm)$")
+    message(FATAL_ERROR "quelp_add_encoder_core: no steps for ${core_STEPS}")
+  endif()
+  target_compile_definitions(${name} PRIVATE QUELP_ENCODER_STEPS="encode/group_chars_${core_STEPS}.h")
   if(core_STEPS STREQUAL "wasm")
     target_compile_options(${name} PRIVATE -msimd128)
-  elseif(NOT core_STEPS STREQUAL "generic")
-    message(FATAL_ERROR "quelp_add_encoder_core: no steps for ${core_STEPS}")
   endif()
 endfunction()
