@@ -48,19 +48,27 @@ constexpr std::size_t NAME_SIZE = PIECE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
 // is where no shell gives any of its characters a meaning, in double
 // quotes where only blanks and the like would need them, and otherwise
 // (controls, bytes outside ASCII, quotes, standard input) as FILE, to be
-// replaced by hand. A name that begins with "-" is given a "./".
+// replaced by hand. A name that begins with "-" is given the current
+// folder's prefix, in the form the system's users write it.
 const char* name_as_command_word(const char* name, char* word, std::size_t room) {
     std::size_t length = std::strlen(name);
     bool plain = true;
     for (const char* c = name; *c != '\0'; ++c) {
         unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte > 0x7E || std::strchr("\"$`\\!", byte)) return "FILE";
+        if (byte < 0x20 || byte > 0x7E || std::strchr(shell_quote_breakers(), byte)) return "FILE";
         if (!std::isalnum(byte) && !std::strchr("._/-+,@%:=", byte)) plain = false;
     }
     if (std::strcmp(name, "-") == 0 || length + 5 > room) return "FILE";
     // The room was checked above.
-    (void)std::snprintf(word, room, plain ? "%s%s" : "\"%s%s\"", name[0] == '-' ? "./" : "", name);
+    (void)std::snprintf(word, room, plain ? "%s%s" : "\"%s%s\"", name[0] == '-' ? current_folder_prefix() : "", name);
     return word;
+}
+
+// The file the command shown writes the repaired text to: repaired.txt,
+// unless that is the input itself, which quelp-encode would refuse to
+// write over.
+const char* repaired_name(FileHandle input) {
+    return file_is_same(input, "repaired.txt") ? "repaired-2.txt" : "repaired.txt";
 }
 
 // The warning after a run whose input shows damage: what it showed, and
@@ -68,7 +76,7 @@ const char* name_as_command_word(const char* name, char* word, std::size_t room)
 // data, for a host that shows it apart (console_tell_damage). It changes
 // nothing of the run: the output and the status are what they would be
 // without it.
-void warn_of_damage(Console* console, const char* input_name, const Judgement* judgement) {
+void warn_of_damage(Console* console, const char* input_name, FileHandle input, const Judgement* judgement) {
     char sentence[1024];
     describe_damage(judgement, sentence, sizeof sentence);
     char after[sizeof sentence + 2 * NAME_SIZE];
@@ -78,7 +86,7 @@ void warn_of_damage(Console* console, const char* input_name, const Judgement* j
     // A warning cut short by its room still warns.
     if (mendable && size > 0)
         (void)std::snprintf(after + size, sizeof after - static_cast<std::size_t>(size),
-                            "To repair it: quelp-encode --repair -o repaired.txt %s\n",
+                            "To repair it: quelp-encode --repair -o %s %s\n", repaired_name(input),
                             name_as_command_word(input_name, word, sizeof word));
     tell(console, "WARNING: Input file ", input_name, after);
     console_tell_damage(sentence, mendable);
@@ -245,6 +253,6 @@ void run_quelp(int argc, char** argv) {
     decode(&in, &out, &judgement);
     if (!output_flush(&out) || !file_close(output_file)) fail_to_write_output(&console, output_name);
     if (in.failed) fail_to_read_input(&console, input_name);
-    if (judgement_found_damage(&judgement)) warn_of_damage(&console, input_name, &judgement);
+    if (judgement_found_damage(&judgement)) warn_of_damage(&console, input_name, in.file, &judgement);
     finish(&console, 0);
 }
