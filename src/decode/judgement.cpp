@@ -175,10 +175,22 @@ void add_first(Sentence* sentence, const Judgement* judgement, DamageKind kind) 
     add_number(sentence, judgement->seen[kind].first_line);
 }
 
-// The verb of a count of lines: "ends" for one, "end" for more.
-const char* verb(const Judgement* judgement, DamageKind kind, const char* one, const char* more) {
-    return judgement->seen[kind].count == 1 ? one : more;
-}
+// What is said of the kinds seen line by line: "12 of its 40 data lines",
+// the verb as the count asks, and the rest of the clause.
+struct LinesSaid {
+    DamageKind kind;
+    const char* verb_for_one;
+    const char* verb_for_more;
+    const char* rest;
+};
+
+constexpr LinesSaid LINES_SAID[] = {
+    {DAMAGE_BLANKS_AT_END, " ends", " end", " in blanks"},
+    {DAMAGE_LONG_LINES, " is", " are", " longer than 98 characters, as joined lines are"},
+    {DAMAGE_BROKEN_TOKENS, " ends", " end", " inside a group, as re-wrapped lines do"},
+    {DAMAGE_STRANGE_CHARS, " holds", " hold", " characters that no encoder writes"},
+    {DAMAGE_ZERO_BYTES, " holds", " hold", " zero bytes"},
+};
 
 void describe_kind(Sentence* sentence, const Judgement* judgement, DamageKind kind) {
     switch (kind) {
@@ -204,33 +216,14 @@ void describe_kind(Sentence* sentence, const Judgement* judgement, DamageKind ki
             add(sentence, "seen first on line ");
             add_number(sentence, judgement->seen[kind].first_line);
             return;
-        case DAMAGE_BLANKS_AT_END:
-            add_how_many(sentence, judgement, kind);
-            add(sentence, verb(judgement, kind, " ends", " end"));
-            add(sentence, " in blanks");
+        default:
+            for (const LinesSaid& said : LINES_SAID) {
+                if (said.kind != kind) continue;
+                add_how_many(sentence, judgement, kind);
+                add(sentence, judgement->seen[kind].count == 1 ? said.verb_for_one : said.verb_for_more);
+                add(sentence, said.rest);
+            }
             break;
-        case DAMAGE_LONG_LINES:
-            add_how_many(sentence, judgement, kind);
-            add(sentence, verb(judgement, kind, " is", " are"));
-            add(sentence, " longer than 98 characters, as joined lines are");
-            break;
-        case DAMAGE_BROKEN_TOKENS:
-            add_how_many(sentence, judgement, kind);
-            add(sentence, verb(judgement, kind, " ends", " end"));
-            add(sentence, " inside a group, as re-wrapped lines do");
-            break;
-        case DAMAGE_STRANGE_CHARS:
-            add_how_many(sentence, judgement, kind);
-            add(sentence, verb(judgement, kind, " holds", " hold"));
-            add(sentence, " characters that no encoder writes");
-            break;
-        case DAMAGE_ZERO_BYTES:
-            add_how_many(sentence, judgement, kind);
-            add(sentence, verb(judgement, kind, " holds", " hold"));
-            add(sentence, " zero bytes");
-            break;
-        case DAMAGE_KINDS:
-            return;
     }
     add_first(sentence, judgement, kind);
 }
