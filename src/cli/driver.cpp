@@ -169,6 +169,6 @@ void run_quelp(int argc, char** argv) {
     decode(&in, &out, &judgement);
     if (!output_flush(&out) || !file_close(output_file)) fail_to_write_output(&console, output_name);
     if (in.failed) fail_to_read_input(&console, input_name);
-    if (judgement_found_damage(&judgement)) warn_of_damage(&console, input_name, &judgement);
+    if (judgement_found_damage(&judgement)) warn_of_damage(&console, input_name, in.file, &judgement);
     finish(&console, 0);
 }

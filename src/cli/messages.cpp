@@ -42,13 +42,20 @@ const char* name_as_command_word(const char* name, char* word, std::size_t room)
     bool plain = true;
     for (const char* c = name; *c != '\0'; ++c) {
         unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte > 0x7E || std::strchr("\"$`\\!", byte)) return "FILE";
+        if (byte < 0x20 || byte > 0x7E || std::strchr(shell_quote_breakers(), byte)) return "FILE";
         if (!std::isalnum(byte) && !std::strchr("._/-+,@%:=", byte)) plain = false;
     }
     if (std::strcmp(name, "-") == 0 || length + 5 > room) return "FILE";
     // The room was checked above.
-    (void)std::snprintf(word, room, plain ? "%s%s" : "\"%s%s\"", name[0] == '-' ? "./" : "", name);
+    (void)std::snprintf(word, room, plain ? "%s%s" : "\"%s%s\"", name[0] == '-' ? current_folder_prefix() : "", name);
     return word;
+}
+
+// The file the command shown writes the repaired text to: repaired.txt,
+// unless that is the input itself, which quelp-encode would refuse to
+// write over.
+const char* repaired_name(FileHandle input) {
+    return file_is_same(input, "repaired.txt") ? "repaired-2.txt" : "repaired.txt";
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ void fail_usage(Console* console) { fail(console, USAGE, nullptr, ""); }
 // data, for a host that shows it apart (console_tell_damage). It changes
 // nothing of the run: the output and the status are what they would be
 // without it.
-void warn_of_damage(Console* console, const char* input_name, const Judgement* judgement) {
+void warn_of_damage(Console* console, const char* input_name, FileHandle input, const Judgement* judgement) {
     char sentence[1024];
     describe_damage(judgement, sentence, sizeof sentence);
     char after[sizeof sentence + 2 * NAME_SIZE];
@@ -106,7 +113,7 @@ void warn_of_damage(Console* console, const char* input_name, const Judgement* j
     // A warning cut short by its room still warns.
     if (mendable && size > 0)
         (void)std::snprintf(after + size, sizeof after - static_cast<std::size_t>(size),
-                            "To repair it: quelp-encode --repair -o repaired.txt %s\n",
+                            "To repair it: quelp-encode --repair -o %s %s\n", repaired_name(input),
                             name_as_command_word(input_name, word, sizeof word));
     tell(console, "WARNING: Input file ", input_name, after);
     console_tell_damage(sentence, mendable);

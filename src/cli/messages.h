@@ -33,8 +33,9 @@ void answer_help_or_version(Console* console, const char* word);
 [[noreturn]] void fail_as_encoded_text(Console* console, const char* name);
 [[noreturn]] void fail_to_write_output(Console* console, const char* name);
 
-// The warning after a run whose input shows damage (see messages.cpp).
-void warn_of_damage(Console* console, const char* input_name, const Judgement* judgement);
+// The warning after a run whose input shows damage (see messages.cpp);
+// `input` is the input file, which the command shown must not write over.
+void warn_of_damage(Console* console, const char* input_name, FileHandle input, const Judgement* judgement);
 
 // "Converting INPUT into OUTPUT", shown at once on a terminal.
 void say_converting(Console* console, const char* input_name, const char* output_name);

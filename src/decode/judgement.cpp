@@ -248,6 +248,9 @@ void judge_name_line(Judgement* judgement, const char* line, std::size_t size) {
     std::size_t text = text_size(line, size);
     if (is_mail_header(line, text)) note(judgement, DAMAGE_MAIL_HEADER, 1);
     judgement->name_quoted = is_quoted(line, size);
+    // A piece that ends with no LF is a line longer than a piece, or, where
+    // CR alone ends the lines (the reader drops every CR), the whole text.
+    judgement->name_cut = size > 0 && line[size - 1] != '\n';
     if (size > 0 && line[size - 1] == '\n')
         note_line_ended(judgement);
     else if (size > 0)
@@ -342,6 +345,11 @@ bool damage_is_mendable(const Judgement* judgement) {
     // A saved mail's signature holds characters no encoder writes: those
     // lines are dropped with the rest of the mail.
     if (named & 1u << DAMAGE_MAIL_HEADER) never &= ~(1u << DAMAGE_STRANGE_CHARS);
+    // A mail's first header may run long: it goes with the rest of the
+    // mail, and the name line is further down. Where CR alone ends the
+    // lines, the name line ends at its CR.
+    unsigned name_found_elsewhere = 1u << DAMAGE_MAIL_HEADER | 1u << DAMAGE_CR_ONLY;
+    if (judgement->name_cut && !(named & name_found_elsewhere)) return false;
     return named != 0 && (named & never) == 0;
 }
 

@@ -69,6 +69,13 @@ inline const char* base_name(const char* path) {
     return base;
 }
 
+// The characters that this system's shells give a meaning even between
+// double quotes, so that a name holding one can't be shown as a word to
+// paste: "$", "`", "\\" and "!" for a POSIX shell; "%" (cmd's variables),
+// "$" and "`" (PowerShell's) on Windows. The double quote itself is one
+// everywhere.
+const char* shell_quote_breakers();
+
 // Tells whether `word`, a program's only argument, is the system's own way
 // of asking a program for its help: "/?" on Windows; none elsewhere, where
 // such a word is a file name.

@@ -292,6 +292,8 @@ bool is_system_help_word(const char* word) { return std::strcmp(word, "/?") == 0
 
 const char* current_folder_prefix() { return ".\\"; }
 
+const char* shell_quote_breakers() { return "\"%$`"; }
+
 FileHandle file_open_read(const char* name) {
     int fd = _wopen(utf16_from_utf8(name).c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0) return NO_FILE;
