@@ -1,10 +1,11 @@
-# The decoder's core: the text line reader, the line decoder and the output
-# stream, with the steps of one CPU family, on the judgement of the text
-# (quelp_judgement), which the decoder feeds as it goes. The program links one, and the
-# tests build more with narrower steps than the CPU takes, to check those on
-# any CPU; each is defined here, in one way.
+# The decoder's core: the text line reader and the line decoder, with the
+# steps of one CPU family, which implement the decoder's interface
+# (quelp_decoder_interface): it writes through the output stream and feeds
+# the judgement of the text (quelp_judgement) as it goes. The program links
+# one, and the tests build more with narrower steps than the CPU takes, to
+# check those on any CPU; each is defined here, in one way.
 #
-# quelp_add_decoder_core(<name> [STEPS x86|wasm|generic] [WITHOUT_AVX2] [PLATFORM <target>])
+# quelp_add_decoder_core(<name> [STEPS x86|wasm|generic] [WITHOUT_AVX2] [OUTPUT <target>])
 #
 # Defines the static library <name>. STEPS names the steps' files: x86
 # (vector steps chosen by the CPU's features when the program runs), wasm
@@ -14,8 +15,8 @@
 # the build is for, which QUELP_DECODER_STEPS names (generic for
 # WebAssembly, which runs everywhere). WITHOUT_AVX2 leaves the
 # thirty-two-byte steps out of the x86 ones, as MinGW builds always do.
-# PLATFORM is the platform layer the core links (quelp_platform by
-# default). The core is built with the hardening flags where
+# OUTPUT is the output stream the core links, with the platform layer under
+# it, which the core reads its input through (quelp_output by default). The core is built with the hardening flags where
 # quelp_hardening is defined.
 
 if(EMSCRIPTEN)
@@ -27,22 +28,21 @@ else()
 endif()
 
 function(quelp_add_decoder_core name)
-  cmake_parse_arguments(PARSE_ARGV 1 core "WITHOUT_AVX2" "STEPS;PLATFORM" "")
+  cmake_parse_arguments(PARSE_ARGV 1 core "WITHOUT_AVX2" "STEPS;OUTPUT" "")
   if(core_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quelp_add_decoder_core: unknown arguments ${core_UNPARSED_ARGUMENTS}")
   endif()
   if(NOT core_STEPS)
     set(core_STEPS ${QUELP_DECODER_STEPS})
   endif()
-  if(NOT core_PLATFORM)
-    set(core_PLATFORM quelp_platform)
+  if(NOT core_OUTPUT)
+    set(core_OUTPUT quelp_output)
   endif()
 
   cmake_path(SET src NORMALIZE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src")
   set(sources
     ${src}/decode/line_reader.cpp
-    ${src}/decode/line_decoder.cpp
-    ${src}/output/output_stream.cpp)
+    ${src}/decode/line_decoder.cpp)
   if(core_STEPS STREQUAL "x86")
     list(APPEND sources
       ${src}/decode/cpu_features_x86.cpp
@@ -62,7 +62,7 @@ function(quelp_add_decoder_core name)
 
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${src})
-  target_link_libraries(${name} PUBLIC ${core_PLATFORM} quelp_judgement)
+  target_link_libraries(${name} PUBLIC quelp_decoder_interface ${core_OUTPUT})
   if(TARGET quelp_hardening)
     target_link_libraries(${name} PRIVATE quelp_hardening)
   endif()

@@ -1066,6 +1066,45 @@ const Row cli_rows[] = {
      .err = damaged("-", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
             repair_with("FILE"),
      .left = {{"x.bin", REWRAPPED_DECODED}}},
+    // The command shown is one that works where it is pasted: Windows's
+    // names hold backslashes, and its shells take "%" even between quotes.
+    {.name = "repair_command_keeps_a_windows_folder",
+     .run = {.args = {".\\in.txt", "x.bin"}, .files = {{"in.txt", REWRAPPED}}},
+     .out = converting(".\\IN.TXT", "X.BIN"),
+     .err = damaged(".\\IN.TXT", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
+            repair_with("\".\\in.txt\""),
+     .left = {{"in.txt", REWRAPPED}, {"x.bin", REWRAPPED_DECODED}},
+     .windows_only = "only Windows ends a folder's part at a backslash"},
+    {.name = "repair_command_names_no_windows_variable",
+     .run = {.args = {"a%PATH%b.txt", "x.bin"}, .files = {{"a%PATH%b.txt", REWRAPPED}}},
+     .out = converting("A%PATH%B.TXT", "X.BIN"),
+     .err =
+         damaged("A%PATH%B.TXT", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
+         repair_with("FILE"),
+     .left = {{"a%PATH%b.txt", REWRAPPED}, {"x.bin", REWRAPPED_DECODED}},
+     .windows_only = "only Windows's shells take %NAME% for a variable"},
+    {.name = "repair_command_for_a_dash_name",
+     .run = {.args = {"-in.txt", "x.bin"}, .files = {{"-in.txt", REWRAPPED}}},
+     .out = converting("-IN.TXT", "X.BIN"),
+     .err = damaged("-IN.TXT", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
+            repair_with("./-in.txt"),
+     .left = {{"-in.txt", REWRAPPED}, {"x.bin", REWRAPPED_DECODED}},
+     .posix_only = "Windows's users write .\\ for the current folder"},
+    {.name = "repair_command_for_a_dash_name_in_the_windows_form",
+     .run = {.args = {"-in.txt", "x.bin"}, .files = {{"-in.txt", REWRAPPED}}},
+     .out = converting("-IN.TXT", "X.BIN"),
+     .err = damaged("-IN.TXT", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
+            repair_with(".\\-in.txt"),
+     .left = {{"-in.txt", REWRAPPED}, {"x.bin", REWRAPPED_DECODED}},
+     .windows_only = "Windows's users write .\\ for the current folder"},
+    // An input named repaired.txt is not what the command writes over.
+    {.name = "repair_command_writes_beside_an_input_named_repaired",
+     .run = {.args = {"repaired.txt", "x.bin"}, .files = {{"repaired.txt", REWRAPPED}}},
+     .out = converting("REPAIRED.TXT", "X.BIN"),
+     .err =
+         damaged("REPAIRED.TXT", "both its data lines end inside a group, as re-wrapped lines do, the first line 2") +
+         "To repair it: quelp-encode --repair -o repaired-2.txt repaired.txt\n",
+     .left = {{"repaired.txt", REWRAPPED}, {"x.bin", REWRAPPED_DECODED}}},
     {.name = "no_warning_goes_into_the_output",
      .run = {.args = {"in.txt", "out.bin"}, .files = {{"in.txt", REWRAPPED}}, .err_to = "out.bin"},
      .out = converting("IN.TXT", "OUT.BIN"),

@@ -114,6 +114,18 @@ const DamageCase DAMAGE_CASES[] = {
      {DAMAGE_LONG_LINES, DAMAGE_STRANGE_CHARS},
      false,
      ""},
+    // A first line longer than a piece ends as data, as the DOS program
+    // took it; no repair gives a name line back from that.
+    {"name_line_too_long", [] { return std::string(120, 'n') + "\n"; }, {DAMAGE_BROKEN_TOKENS}, false, ""},
+    {"mail_with_a_long_first_header",
+     [] {
+         return "Received: from a.example (a.example [192.0.2.1]) by mx.example with ESMTPS id 0123456789abcdef for "
+                "<b@x.example>\n\n" +
+                TEXT;
+     },
+     {DAMAGE_MAIL_HEADER},
+     true,
+     "its first line is a mail header"},
     {"prose_below_the_data",
      [] { return TEXT + "\nThanks, and see you soon.\n"; },
      {DAMAGE_BROKEN_TOKENS, DAMAGE_STRANGE_CHARS},

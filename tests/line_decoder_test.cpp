@@ -114,7 +114,7 @@ TEST(LineDecoder, StopsWhenOutputFails) {
     InputStream in;
     ASSERT_TRUE(input_open(&in, input.c_str()));
     OutputStream out;
-    output_start(&out, file_create("/dev/full", Links::Follow));
+    output_start(&out, file_open_write("/dev/full", Links::Follow));
     ASSERT_NE(out.file, NO_FILE);
     Judgement judgement;
     judgement_start(&judgement);
@@ -143,7 +143,7 @@ TEST(LineDecoder, NoSystemReadAfterTheEnd) {
         InputStream in;
         input_start(&in, ends[0]);
         OutputStream out;
-        output_start(&out, file_create(output.c_str(), Links::Refuse));
+        output_start(&out, file_open_write(output.c_str(), Links::Refuse));
         Judgement judgement;
         judgement_start(&judgement);
         decode(&in, &out, &judgement);

@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ReaderTable, testing::ValuesIn(reader_cases),
 TEST(LineReader, FailedReadEndsInputAndIsReported) {
     ScratchDir dir;
     std::string name = (dir.path / "write-only").string();
-    FileHandle write_only = file_create(name.c_str(), Links::Refuse);
+    bool taken = false;
+    FileHandle write_only = file_create_new(name.c_str(), &taken);
     ASSERT_NE(write_only, NO_FILE);
     InputStream in;
     input_start(&in, write_only);

@@ -74,13 +74,15 @@ void say_name(Console* console, const char* name) {
     if (!messages_dropped(console)) put_name(&console->out, name);
 }
 
-void show(Console* console) {
+void show_progress(Console* console) {
     if (console->immediate) output_flush(&console->out);
 }
 
-void write_out(Console* console) { output_flush(&console->out); }
+void show_question(Console* console) { output_flush(&console->out); }
 
-bool written_out(Console* console) { return output_flush(&console->out) && !file_is_stand_in(console->out.file); }
+bool all_said_delivered(Console* console) {
+    return output_flush(&console->out) && !file_is_stand_in(console->out.file);
+}
 
 void keep_messages_out_of(Console* console, FileHandle file) {
     keep_out(console, files_are_same(console_output(), file), files_are_same(console_error(), file));
@@ -91,7 +93,9 @@ void keep_messages_out_of_named(Console* console, const char* name) {
 }
 
 void tell(Console* console, const char* before, const char* name, const char* after) {
-    write_out(console);
+    // What standard output gathered goes first: a log of both keeps the
+    // order of events.
+    output_flush(&console->out);
     if (console->error_taken) return;
     OutputStream err;
     output_start(&err, console_error());

@@ -32,17 +32,19 @@ void say_char(Console* console, char c);
 // Appends a file name to standard output in its display form.
 void say_name(Console* console, const char* name);
 
-// Makes what was said so far appear, if standard output is a terminal.
-void show(Console* console);
+// Makes what was said so far appear where a user watches it as it comes:
+// on a terminal, at once; elsewhere it is gathered on.
+void show_progress(Console* console);
 
 // Writes out what was said so far, wherever standard output goes: before a
 // key is awaited, the question must be where the user can see it.
-void write_out(Console* console);
+void show_question(Console* console);
 
-// Writes out what was said so far, and tells whether all of it reached
-// standard output: not if a write failed, nor if standard output was closed
-// and the null device stands in for it.
-bool written_out(Console* console);
+// Writes out what was said so far, and tells whether all of it was
+// delivered to standard output: not if a write failed, nor if standard
+// output was closed and the null device stands in for it. For a run whose
+// output is the messages themselves (--help, --version).
+bool all_said_delivered(Console* console);
 
 // Keeps every later message out of `file`, the input or the output, which
 // must hold its own bytes alone. If standard output is that file, what was

@@ -8,81 +8,13 @@
 
 #include "cli/confirm.h"
 #include "cli/console.h"
-#include "cli/help.h"
+#include "cli/messages.h"
 #include "decode/judgement.h"
 #include "decode/line_decoder.h"
 #include "decode/line_reader.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Room for the name made from a name line's text.
-constexpr std::size_t NAME_SIZE = PIECE_SIZE * NAME_BYTES_PER_DOS_BYTE + 1;
-
-// The run's failures, each message spelled once. Each ends the run with
-// status 1.
-//
-// `with_hint`: the name, the only argument, names no file and reads as an
-// option (-h, -?, --HELP), so the DOS program's message is followed by where
-// the options are told.
-[[noreturn]] void fail_to_open_input(Console* console, const char* name, bool with_hint = false) {
-    fail(console, "Error : Cannot open input file ", name, with_hint ? "\nTry 'quelp --help'.\n" : "\n");
-}
-[[noreturn]] void fail_to_read_input(Console* console, const char* name) {
-    fail(console, "Error : Cannot read input file ", name, "\n");
-}
-[[noreturn]] void fail_to_open_output(Console* console, const char* name) {
-    fail(console, "Error : Unable to open output file ", name, "\n");
-}
-[[noreturn]] void fail_as_input(Console* console, const char* name) {
-    fail(console, "Error : Output file ", name, " is the input file\n");
-}
-[[noreturn]] void fail_as_encoded_text(Console* console, const char* name) {
-    fail(console, "Error : Output file ", name, " is an encoded text, not replaced\n");
-}
-[[noreturn]] void fail_to_write_output(Console* console, const char* name) {
-    fail(console, "Error : Unable to write output file ", name, "\n");
-}
-
-// How the input's name is written in a command the user may copy: as it
-// is where no shell gives any of its characters a meaning, in double
-// quotes where only blanks and the like would need them, and otherwise
-// (controls, bytes outside ASCII, quotes, standard input) as FILE, to be
-// replaced by hand. A name that begins with "-" is given a "./".
-const char* name_as_command_word(const char* name, char* word, std::size_t room) {
-    std::size_t length = std::strlen(name);
-    bool plain = true;
-    for (const char* c = name; *c != '\0'; ++c) {
-        unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte > 0x7E || std::strchr("\"$`\\!", byte)) return "FILE";
-        if (!std::isalnum(byte) && !std::strchr("._/-+,@%:=", byte)) plain = false;
-    }
-    if (std::strcmp(name, "-") == 0 || length + 5 > room) return "FILE";
-    // The room was checked above.
-    (void)std::snprintf(word, room, plain ? "%s%s" : "\"%s%s\"", name[0] == '-' ? "./" : "", name);
-    return word;
-}
-
-// The warning after a run whose input shows damage: what it showed, and
-// where quelp-encode can mend it, the command that does; then the same as
-// data, for a host that shows it apart (console_tell_damage). It changes
-// nothing of the run: the output and the status are what they would be
-// without it.
-void warn_of_damage(Console* console, const char* input_name, const Judgement* judgement) {
-    char sentence[1024];
-    describe_damage(judgement, sentence, sizeof sentence);
-    char after[sizeof sentence + 2 * NAME_SIZE];
-    int size = std::snprintf(after, sizeof after, " is not a well-formed encoded text: %s\n", sentence);
-    char word[NAME_SIZE];
-    bool mendable = damage_is_mendable(judgement);
-    // A warning cut short by its room still warns.
-    if (mendable && size > 0)
-        (void)std::snprintf(after + size, sizeof after - static_cast<std::size_t>(size),
-                            "To repair it: quelp-encode --repair -o repaired.txt %s\n",
-                            name_as_command_word(input_name, word, sizeof word));
-    tell(console, "WARNING: Input file ", input_name, after);
-    console_tell_damage(sentence, mendable);
-}
 
 // The output name an encoded file gives in its first line: the line's text
 // less the LF that ends it, made a name for this system, and less any
@@ -93,10 +25,7 @@ const char* name_from_name_line(char* line, char* room) {
     std::size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
     name_from_dos_text(line, room);
-    const char* name = room;
-    for (const char* c = room; *c != '\0'; ++c)
-        if (ends_name_prefix(*c)) name = c + 1;
-    return name;
+    return base_name(room);
 }
 
 // "-" stands for standard input as the first argument and for standard
@@ -233,18 +162,13 @@ void run_quelp(int argc, char** argv) {
     FileHandle output_file =
         named_by_user ? create_output(&console, output_name, in.file, true)
                       : create_output_from_name_line(&console, output_name, in.file, is_standard_stream(input_name));
-    say(&console, "Converting ");
-    say_name(&console, input_name);
-    say(&console, " into ");
-    say_name(&console, output_name);
-    say(&console, "\n");
-    show(&console);
+    say_converting(&console, input_name, output_name);
 
     OutputStream out;
     output_start(&out, output_file);
     decode(&in, &out, &judgement);
     if (!output_flush(&out) || !file_close(output_file)) fail_to_write_output(&console, output_name);
     if (in.failed) fail_to_read_input(&console, input_name);
-    if (judgement_found_damage(&judgement)) warn_of_damage(&console, input_name, &judgement);
+    if (judgement_found_damage(&judgement)) warn_of_damage(&console, input_name, in.file, &judgement);
     finish(&console, 0);
 }

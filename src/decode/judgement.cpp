@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "decode/sizes.h"
+#include "format/format.h"
 
 namespace {
 
-constexpr char ZERO_RUN = '~';
-
-bool is_group_char(unsigned char c) { return c >= '0' && c <= 'o'; }
+bool is_group_char(unsigned char c) { return c >= FIRST_VALUE_CHAR && c <= LAST_VALUE_CHAR; }
 
 // Notes that `line` shows `kind`, once for each line however often it shows it.
 void note(Judgement* judgement, DamageKind kind, std::uint64_t line) {
@@ -59,7 +58,7 @@ unsigned token_flaws(const unsigned char* chars, std::size_t size) {
     unsigned found = 0;
     std::size_t p = 0;
     while (p < size) {
-        std::size_t token = chars[p] == ZERO_RUN ? 2 : 4;
+        std::size_t token = chars[p] == ZERO_RUN_MARK ? 2 : 4;
         if (p + token > size) return found | LINE_BROKEN;
         for (std::size_t i = 0; token == 4 && i < 4; ++i)
             if (!is_group_char(chars[p + i])) found |= LINE_STRANGE;
@@ -232,7 +231,7 @@ void note_equals_at_end(Judgement* judgement, const char* chars, std::size_t tex
 
 }  // namespace
 
-static_assert(WHOLE_LINE_CHARS == 98, "the sentence for long lines names the longest data line");
+static_assert(LONGEST_LINE == 98, "the sentence for long lines names the longest data line");
 
 void judgement_start(Judgement* judgement) { *judgement = Judgement{}; }
 
@@ -249,6 +248,9 @@ void judge_name_line(Judgement* judgement, const char* line, std::size_t size) {
     std::size_t text = text_size(line, size);
     if (is_mail_header(line, text)) note(judgement, DAMAGE_MAIL_HEADER, 1);
     judgement->name_quoted = is_quoted(line, size);
+    // A piece that ends with no LF is a line longer than a piece, or, where
+    // CR alone ends the lines (the reader drops every CR), the whole text.
+    judgement->name_cut = size > 0 && line[size - 1] != '\n';
     if (size > 0 && line[size - 1] == '\n')
         note_line_ended(judgement);
     else if (size > 0)
@@ -343,6 +345,11 @@ bool damage_is_mendable(const Judgement* judgement) {
     // A saved mail's signature holds characters no encoder writes: those
     // lines are dropped with the rest of the mail.
     if (named & 1u << DAMAGE_MAIL_HEADER) never &= ~(1u << DAMAGE_STRANGE_CHARS);
+    // A mail's first header may run long: it goes with the rest of the
+    // mail, and the name line is further down. Where CR alone ends the
+    // lines, the name line ends at its CR.
+    unsigned name_found_elsewhere = 1u << DAMAGE_MAIL_HEADER | 1u << DAMAGE_CR_ONLY;
+    if (judgement->name_cut && !(named & name_found_elsewhere)) return false;
     return named != 0 && (named & never) == 0;
 }
 

@@ -51,6 +51,7 @@ struct Judgement {
     std::uint64_t first_soft_break;
     std::uint64_t escaped_lines;  // those of them that hold "=3D"
     bool name_quoted;             // the name line begins with "> "
+    bool name_cut;                // the name line ran past its piece, its end decoded as data: no repair gives it back
 };
 
 void judgement_start(Judgement* judgement);

@@ -5,18 +5,17 @@
 
 #include "decode/group_steps.h"
 #include "decode/sizes.h"
+#include "format/format.h"
 
 namespace {
-
-constexpr char ZERO_RUN = '~';
 
 // What follows a whole line's characters, as a token that runs past them
 // takes it: the LF, the piece's terminating zero byte, and zero bytes.
 constexpr char WHOLE_LINE_TAIL[] = {'\n', '\0', '\0'};
 static_assert(sizeof WHOLE_LINE_TAIL == PIECE_GUARD + 1, "a whole line's tail stands in for a piece's end");
 
-// A character's value: its code minus 48, signed.
-int value(char c) { return static_cast<unsigned char>(c) - 48; }
+// A character's value: its code minus FIRST_VALUE_CHAR, signed.
+int value(char c) { return static_cast<unsigned char>(c) - FIRST_VALUE_CHAR; }
 
 // The rule for a group, which the steps follow for plain groups, many at a
 // time: four values make 24 bits, the first value's bits the most significant.
@@ -53,7 +52,7 @@ void decode_zero_run(char count_char, OutputStream* out) {
 // Returns the token's length. An encoder's text has only zero runs here:
 // what else comes is noted in `flaws` for the judgement.
 std::size_t decode_token(const char* chars, std::size_t left, const char* tail, OutputStream* out, unsigned* flaws) {
-    if (chars[0] == ZERO_RUN) {
+    if (chars[0] == ZERO_RUN_MARK) {
         decode_zero_run(left > 1 ? chars[1] : tail[0], out);
         return 2;
     }
@@ -94,7 +93,7 @@ __attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t 
                 if (p > text) judgement->line_flaws |= LINE_BROKEN;
                 return;
             }
-        } while (chars[p] == ZERO_RUN);
+        } while (chars[p] == ZERO_RUN_MARK);
         p += decode_plain_text(chars + p, text - p, out);
         if (p >= text) return;
     }

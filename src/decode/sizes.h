@@ -6,15 +6,16 @@
 
 #include <cstddef>
 
+#include "format/format.h"
 #include "output/output_stream.h"
 
 // A piece: at most PIECE_CHARS characters, the line's LF included where it
-// fits, then a terminating zero byte.
-constexpr std::size_t PIECE_SIZE = 100;
-constexpr std::size_t PIECE_CHARS = PIECE_SIZE - 1;
+// fits, as the DOS program reads them, then a terminating zero byte.
+constexpr std::size_t PIECE_CHARS = LINE_READ;
+constexpr std::size_t PIECE_SIZE = PIECE_CHARS + 1;
 
 // The longest line take_whole_line hands over: with its LF it is one piece.
-constexpr std::size_t WHOLE_LINE_CHARS = PIECE_CHARS - 1;
+constexpr std::size_t WHOLE_LINE_CHARS = LONGEST_LINE;
 
 // How many bytes a group step reads from where it starts, whatever it is
 // asked to take: they must be readable, and those past what it takes never

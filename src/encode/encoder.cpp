@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-#include "encode/group_chars.h"
+// The inner loops' steps for this core's CPU family, which the build
+// names (encode/group_chars.h).
+#include QUELP_ENCODER_STEPS
 
 namespace {
 

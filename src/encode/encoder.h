@@ -9,15 +9,7 @@
 
 #include "encode/layout.h"
 #include "encode/planner.h"
-
-constexpr unsigned LONGEST_RUN = 63;  // the count character "o"
-
-// The characters of the tokens: a zero run begins with ZERO_RUN_MARK, and
-// the values 0 to 63 of a group's characters and of a run's count are
-// FIRST_VALUE_CHAR to LAST_VALUE_CHAR ("0" to "o").
-constexpr char ZERO_RUN_MARK = '~';
-constexpr char FIRST_VALUE_CHAR = '0';
-constexpr char LAST_VALUE_CHAR = FIRST_VALUE_CHAR + LONGEST_RUN;
+#include "format/format.h"
 
 // The most input bytes one call of encode may take, and the most text it
 // may add. Every token covers at least one byte; a run is two characters,

@@ -34,8 +34,8 @@ constexpr std::size_t READ_BLOCK = std::size_t{128} * 1024;
 static_assert(READ_BLOCK % ENCODE_PIECE == 0, "a block is encoded in whole pieces");
 
 struct EncodingChoices {
-    unsigned width = 76;  // the longest data line, SHORTEST_WIDTH to LONGEST_WIDTH
-    bool crlf = true;     // lines end in CR LF, else in LF
+    unsigned width = DEFAULT_WIDTH;  // the longest data line, SHORTEST_WIDTH to LONGEST_WIDTH
+    bool crlf = true;                // lines end in CR LF, else in LF
     // Where the decoded file is known to gain zero bytes before the text
     // that follows is written, stop there and write no more.
     bool exact = false;

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstring>
 
-constexpr unsigned SHORTEST_WIDTH = 4;  // one group
-constexpr unsigned LONGEST_WIDTH = 98;  // a data line of this much reaches the DOS program in one read
+#include "format/format.h"
+
+constexpr unsigned SHORTEST_WIDTH = 4;            // one group
+constexpr unsigned LONGEST_WIDTH = LONGEST_LINE;  // a data line of this much reaches the DOS program in one read
 
 struct Layout {
     char* text;         // the block the lines are written into

@@ -58,7 +58,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_value_char(char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - static_cast<unsigned>(FIRST_VALUE_CHAR) <=
-           LONGEST_RUN;
+           LARGEST_VALUE;
 }
 
 bool is_token_char(char c) { return is_value_char(c) || c == ZERO_RUN_MARK; }

@@ -62,8 +62,8 @@ constexpr std::size_t REPAIR_UTF16_PART = std::size_t{16} * 1024;
 constexpr std::size_t REPAIR_CHARS_ROOM = REPAIR_UTF16_PART / 2 * 3 + 8;
 
 struct RepairChoices {
-    unsigned width = 76;  // the longest data line, SHORTEST_WIDTH to LONGEST_WIDTH
-    bool crlf = true;     // lines end in CR LF, else in LF
+    unsigned width = DEFAULT_WIDTH;  // the longest data line, SHORTEST_WIDTH to LONGEST_WIDTH
+    bool crlf = true;                // lines end in CR LF, else in LF
     // The name line to write instead of the text's own (its characters,
     // at most LONGEST_NAME_LINE of them, without a line end), or null.
     const char* name_line = nullptr;

@@ -101,6 +101,12 @@ void start_output(Files* files, const Options* options, bool to_file, const std:
     write_text(files, line_end, std::strlen(line_end));
 }
 
+// Closes the output, standard output as well as a named file: a file system
+// may report at the close an error that no write did.
+void close_output(const Files* files) {
+    if (!file_close(files->output)) fail_to_write(files->messages, files->output_name);
+}
+
 // Adds what a failed run leaves: nothing, an output file emptied again, or,
 // where the text can't be taken back (standard output, a FIFO, a device),
 // the text of the input's first `count` `units`, which stops there.
@@ -172,6 +178,7 @@ void tell_repaired(const Files* files, const Repair* repair) {
 }
 
 // Why a text can't be mended, after the line it names.
+static_assert(LONGEST_NAME_LINE == 99, "the reason for a long name line names the longest");
 const char* fault_reason(RepairFault fault) {
     switch (fault) {
         case RepairFault::LongName:
@@ -255,7 +262,7 @@ void tell_unmendable(const Files* files, const Repair* repair, bool to_file) {
     }
     // A mended text always holds its name line, so the output is open.
     if (!files->output_open) start_output(files, options, to_file, nullptr);
-    if (to_file && !file_close(files->output)) fail_to_write(files->messages, files->output_name);
+    close_output(files);
     if (from_stream && size > 0)
         (void)file_set_offset(files->input, files->start + static_cast<long long>(repair.position));
     tell_repaired(files, &repair);
@@ -273,8 +280,8 @@ void run_quelp_encode(int argc, char** argv) {
     bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
     bool to_file = options.output && std::strcmp(options.output, "-") != 0;
     // Judged here by the names, and again on each file once it is open.
-    keep_messages_out_of_the_input_named(&messages, options);
-    keep_messages_out_of_the_output_named(&messages, options);
+    keep_messages_out_of_input_named(&messages, options.input);
+    keep_messages_out_of_output_named(&messages, options.output);
     if (from_stream && !options.name && !options.repair)
         fail_usage(&messages, "a name line is needed when reading standard input: use -n NAME");
     std::string name_line;
@@ -330,10 +337,11 @@ void run_quelp_encode(int argc, char** argv) {
         end_run(1);
     }
     if (!files.output_open) start_output(&files, &options, to_file, &name_line);
-    if (to_file && !file_close(files.output)) fail_to_write(&messages, files.output_name);
+    close_output(&files);
     // Standard input is left where a stream's reads would have left it, past
     // what was encoded, for whoever reads it next (`{ quelp-encode; cat; } <
-    // file`). It was read at offsets, and nothing here depends on the move.
+    // file`). It was read at offsets, which leave the offset where the run
+    // found it.
     if (from_stream && size > 0)
         (void)file_set_offset(files.input, files.start + static_cast<long long>(encoding.encoder.position));
     if (encoding.padding > 0) tell_padding(&files, &encoding, false, to_file);

@@ -105,8 +105,24 @@ void keep_messages_out_of_input(Messages* messages, FileHandle file) {
     if (stream_is(console_error(), file)) messages->in_input = true;
 }
 
+namespace {
+
+bool is_standard_stream(const char* name) { return !name || std::strcmp(name, "-") == 0; }
+
+// Tells whether the standard stream `stream` is the input or the output
+// file that the command line names.
+bool is_named_file(FileHandle stream, const char* input, const char* output) {
+    if (is_standard_stream(input) ? stream_is(stream, console_input()) : stream_is_named(stream, input)) return true;
+    return !is_standard_stream(output) && stream_is_named(stream, output);
+}
+
+}  // namespace
+
 void keep_messages_out_of_input_named(Messages* messages, const char* name) {
-    if (stream_is_named(console_error(), name)) messages->in_input = true;
+    if (is_standard_stream(name))
+        keep_messages_out_of_input(messages, console_input());
+    else if (stream_is_named(console_error(), name))
+        messages->in_input = true;
 }
 
 void keep_messages_out_of_output(Messages* messages, FileHandle file) {
@@ -114,7 +130,15 @@ void keep_messages_out_of_output(Messages* messages, FileHandle file) {
 }
 
 void keep_messages_out_of_output_named(Messages* messages, const char* name) {
-    if (stream_is_named(console_error(), name)) messages->in_output = true;
+    if (is_standard_stream(name))
+        keep_messages_out_of_output(messages, console_output());
+    else if (stream_is_named(console_error(), name))
+        messages->in_output = true;
+}
+
+FileHandle answer_stream(const char* input, const char* output) {
+    if (!is_named_file(console_output(), input, output)) return console_output();
+    return is_named_file(console_error(), input, output) ? NO_FILE : console_error();
 }
 
 void text_begins(Messages* messages) { messages->text_begun = true; }

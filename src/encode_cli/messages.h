@@ -69,13 +69,21 @@ bool stream_is_named(FileHandle stream, const char* name);
 // its own rule (cli/console.h, keep_messages_out_of).
 void keep_messages_out_of_input(Messages* messages, FileHandle file);
 
-// The same for the file `name` stands for, before it is opened.
+// The same for the input the command line names, before it is opened:
+// `name`, or standard input for none or "-".
 void keep_messages_out_of_input_named(Messages* messages, const char* name);
 
 // The same for `file`, the output, where a failure before the text is
-// still told (see above).
+// still told (see above), and for the output the command line names
+// (standard output for none or "-").
 void keep_messages_out_of_output(Messages* messages, FileHandle file);
 void keep_messages_out_of_output_named(Messages* messages, const char* name);
+
+// Where the help or the version goes, the answer a run is for: standard
+// output, or, if standard output is the input or the output file the
+// command line names (`input`, `output`: none or "-" for the standard
+// streams), standard error; if that is one of them too, nowhere (NO_FILE).
+FileHandle answer_stream(const char* input, const char* output);
 
 // Tells that the output is about to have text: from here on, a message
 // into it would be mixed with the text.

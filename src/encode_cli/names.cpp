@@ -5,14 +5,17 @@
 #include <cstring>
 
 #include "encode_cli/messages.h"
+#include "format/format.h"
 #include "platform/platform.h"
+#include "platform/visible.h"
 
 namespace {
 
 bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
 // The longest name whose line, with its LF, quelp reads in one piece.
-constexpr std::size_t LONGEST_NAME = 98;
+constexpr std::size_t LONGEST_NAME = LONGEST_LINE;
+static_assert(LONGEST_NAME == 98, "the message for a long name names the longest");
 
 // The names DOS gives to its devices: a file of such a name is the device.
 const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
@@ -60,18 +63,7 @@ std::string read_in_code_page(const char* text, const unsigned short* high) {
     std::string name;
     for (const char* c = text; *c != '\0'; ++c) {
         auto byte = static_cast<unsigned char>(*c);
-        unsigned code = byte < 0x80 ? byte : high[byte - 0x80];
-        auto put = [&name](unsigned bits) { name.push_back(static_cast<char>(bits)); };
-        if (code < 0x80) {
-            put(code);
-        } else if (code < 0x800) {
-            put(0xC0 | code >> 6);
-            put(0x80 | (code & 0x3F));
-        } else {
-            put(0xE0 | code >> 12);
-            put(0x80 | (code >> 6 & 0x3F));
-            put(0x80 | (code & 0x3F));
-        }
+        append_utf8(&name, byte < 0x80 ? byte : high[byte - 0x80]);
     }
     return name;
 }
@@ -118,7 +110,7 @@ const char* not_for_dos(const char* name) {
     for (const char* c = name; *c != '\0'; ++c)
         if (*c == ' ' || std::strchr("\"*+,;<=>?[]|", *c)) return "DOS refuses a character of this name";
     const char* dot = std::strchr(name, '.');
-    std::size_t stem = dot ? static_cast<std::size_t>(dot - name) : std::strlen(name);
+    std::size_t stem = stem_size(name);
     std::size_t extension = dot ? std::strlen(dot + 1) : 0;
     bool one_dot = !dot || !std::strchr(dot + 1, '.');
     if (stem == 0 || stem > 8 || !one_dot || (dot && (extension == 0 || extension > 3)))
@@ -137,13 +129,6 @@ const char* not_for_windows(const char* name) {
     if (size > 0 && (name[size - 1] == '.' || name[size - 1] == ' '))
         return "quelp on Windows drops the dots and blanks that end a name";
     return nullptr;
-}
-
-const char* base_name(const char* path) {
-    const char* base = path;
-    for (const char* c = path; *c != '\0'; ++c)
-        if (ends_name_prefix(*c)) base = c + 1;
-    return base;
 }
 
 namespace {

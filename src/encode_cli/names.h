@@ -17,9 +17,6 @@ const char* not_for_dos(const char* name);
 // `name` is the name as quelp there reads it, in UTF-8.
 const char* not_for_windows(const char* name);
 
-// The part of a path after its folders, as the name line's default.
-const char* base_name(const char* path);
-
 // The name line's text for `name`: `name` as DOS reads it. Refuses, and ends
 // the run, a name that has no such text or that quelp could not deliver as
 // it is; warns of one that DOS, or quelp on Windows, could not create, and

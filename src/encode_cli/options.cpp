@@ -6,6 +6,7 @@
 
 #include "encode/layout.h"
 #include "encode_cli/messages.h"
+#include "format/format.h"
 #include "platform/platform.h"
 
 namespace {
@@ -82,28 +83,12 @@ void mistake(Reading* reading, const char* before, const char* word = nullptr, c
     reading->mistake = {before, word ? word : "", word != nullptr, after};
 }
 
-bool is_standard_stream(const char* name) { return !name || std::strcmp(name, "-") == 0; }
-
-// Tells whether the standard stream `stream` is the input or the output
-// file that the command line names.
-bool is_named_file(FileHandle stream, const Options& options) {
-    if (is_standard_stream(options.input)) {
-        if (stream_is(stream, console_input())) return true;
-    } else if (stream_is_named(stream, options.input)) {
-        return true;
-    }
-    return !is_standard_stream(options.output) && stream_is_named(stream, options.output);
-}
-
-// Writes the help or the version to standard output, or, if standard output
-// is the input or the output file the command line names, to standard
-// error; if that is one of them too, nowhere.
+// Writes the help or the version where answer_stream says.
 [[noreturn]] void give(const Reading* reading, const char* text) {
     const Options& options = reading->options;
-    FileHandle stream = console_output();
-    if (file_is_stand_in(stream)) fail_to_write(reading->messages, STANDARD_OUTPUT);
-    if (is_named_file(stream, options)) stream = console_error();
-    if (stream == console_error() && is_named_file(stream, options)) end_run(0);
+    if (file_is_stand_in(console_output())) fail_to_write(reading->messages, STANDARD_OUTPUT);
+    FileHandle stream = answer_stream(options.input, options.output);
+    if (stream == NO_FILE) end_run(0);
     // Standard output is binary; its lines are written as the system's text.
     bool written = stream == console_output() ? console_write_text(text) : file_write(stream, text, std::strlen(text));
     // Where the answer went to standard error, nothing can tell that it
@@ -113,6 +98,8 @@ bool is_named_file(FileHandle stream, const Options& options) {
 }
 
 unsigned read_width(Reading* reading, const char* text) {
+    static_assert(SHORTEST_WIDTH == 4 && LONGEST_WIDTH == 98 && DEFAULT_WIDTH == 76,
+                  "the help and this message name the widths");
     unsigned width = 0;
     bool digits = *text != '\0';
     for (const char* c = text; *c != '\0' && digits; ++c) {
@@ -210,29 +197,15 @@ void read_short(Reading* reading, int argc, char** argv, int* i) {
 // Tells the mistake, kept out of the input the line names, and ends the
 // run with status 1.
 [[noreturn]] void fail_on_mistake(Reading* reading) {
-    keep_messages_out_of_the_input_named(reading->messages, reading->options);
+    keep_messages_out_of_input_named(reading->messages, reading->options.input);
     const Mistake& mistake = reading->mistake;
     fail_usage(reading->messages, mistake.before, mistake.has_word ? mistake.word.c_str() : nullptr, mistake.after);
 }
 
 }  // namespace
 
-void keep_messages_out_of_the_input_named(Messages* messages, const Options& options) {
-    if (is_standard_stream(options.input))
-        keep_messages_out_of_input(messages, console_input());
-    else
-        keep_messages_out_of_input_named(messages, options.input);
-}
-
-void keep_messages_out_of_the_output_named(Messages* messages, const Options& options) {
-    if (is_standard_stream(options.output))
-        keep_messages_out_of_output(messages, console_output());
-    else
-        keep_messages_out_of_output_named(messages, options.output);
-}
-
 Options read_options(Messages* messages, int argc, char** argv) {
-    Reading reading = {messages, {nullptr, nullptr, nullptr, 76, false, false, false}, nullptr, false, {}};
+    Reading reading = {messages, {nullptr, nullptr, nullptr, DEFAULT_WIDTH, false, false, false}, nullptr, false, {}};
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];

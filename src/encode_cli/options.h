@@ -22,10 +22,3 @@ struct Options {
 // A mistake is reported, once the line is read and kept out of the input
 // it names, and ends the run with status 1.
 Options read_options(Messages* messages, int argc, char** argv);
-
-// Keeps messages out of the input that `options` name (standard input for
-// none or "-"), judged by its name before it is opened.
-void keep_messages_out_of_the_input_named(Messages* messages, const Options& options);
-
-// The same for the output they name (standard output for none or "-").
-void keep_messages_out_of_the_output_named(Messages* messages, const Options& options);

@@ -1,8 +1,9 @@
-// The output stream, all that this folder holds: a buffered byte stream
-// onto an open file, which the decoder writes the decoded output through
-// and quelp's console its messages (the input's stream is the line
-// reader's, decode/line_reader.h). Bytes are appended, never translated, and written in
-// blocks of OUTPUT_BLOCK; a flush writes what is gathered so far.
+// The output stream, all that this folder holds, a layer of its own
+// (quelp_output): a buffered byte stream onto an open file, which the
+// decoder writes the decoded output through and quelp's console its
+// messages (the input's stream is the line reader's, decode/line_reader.h).
+// Bytes are appended, never translated, and written in blocks of
+// OUTPUT_BLOCK; a flush writes what is gathered so far.
 #pragma once
 
 #include <cstddef>

@@ -118,8 +118,6 @@ FileHandle file_open_write(const char* name, Links) {
     return BROWSER_OUTPUT;
 }
 
-FileHandle file_create(const char* name, Links links) { return file_open_write(name, links); }
-
 // No file exists before the download: each is new.
 FileHandle file_create_new(const char* name, bool* taken) {
     *taken = false;

@@ -31,6 +31,8 @@ bool is_system_help_word(const char*) { return false; }
 
 const char* current_folder_prefix() { return "./"; }
 
+const char* shell_quote_breakers() { return "\"$`\\!"; }
+
 void console_use_raw_bytes() {}
 
 bool console_write_text(const char* text) { return file_write(console_output(), text, std::strlen(text)); }

@@ -60,6 +60,22 @@ std::size_t name_char_shown(const char* name, bool starts_name, char* shown, std
 // files often come from DOS.
 bool ends_name_prefix(char c);
 
+// The base name of `path`: what follows the last character that ends a
+// directory or drive part (ends_name_prefix).
+inline const char* base_name(const char* path) {
+    const char* base = path;
+    for (const char* c = path; *c != '\0'; ++c)
+        if (ends_name_prefix(*c)) base = c + 1;
+    return base;
+}
+
+// The characters that this system's shells give a meaning even between
+// double quotes, so that a name holding one can't be shown as a word to
+// paste: "$", "`", "\\" and "!" for a POSIX shell; "%" (cmd's variables),
+// "$" and "`" (PowerShell's) on Windows. The double quote itself is one
+// everywhere.
+const char* shell_quote_breakers();
+
 // Tells whether `word`, a program's only argument, is the system's own way
 // of asking a program for its help: "/?" on Windows; none elsewhere, where
 // such a word is a file name.
@@ -79,10 +95,6 @@ FileHandle file_open_read(const char* name);
 // nor a symbolic link: a file, readable or not, a FIFO or a device. Opens
 // nothing that could wait or change.
 bool file_exists(const char* name);
-
-// Creates a file for writing with ordinary attributes, or empties it if it
-// exists. Returns NO_FILE on failure.
-FileHandle file_create(const char* name, Links links);
 
 // Creates a file for writing with ordinary attributes only where nothing of
 // that name exists (O_EXCL; CREATE_NEW on Windows), in one step with the
@@ -232,8 +244,9 @@ void process_start();
 // a terminal, a device).
 long long file_regular_size(FileHandle file);
 
-// Reads up to `size` bytes that begin at `offset`. Returns the count read,
-// 0 at the end of the file, or -1 on failure.
+// Reads up to `size` bytes that begin at `offset`, and leaves the file's
+// offset (where file_read reads next) where it was. Returns the count
+// read, 0 at the end of the file, or -1 on failure.
 long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset);
 
 // Where the next read of an open regular file begins (standard input given

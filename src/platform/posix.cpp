@@ -19,8 +19,6 @@ static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit: build with _FILE
 
 namespace {
 
-int link_flags(Links links) { return links == Links::Refuse ? O_NOFOLLOW : 0; }
-
 // Every file is opened with O_NOCTTY: a terminal named as the input or the
 // output of a run that leads a session (a service reading a serial line,
 // say) must not become its controlling terminal, whose hangup or Ctrl-C
@@ -55,11 +53,6 @@ FileHandle file_open_read(const char* name) {
 bool file_exists(const char* name) {
     struct stat info;
     return lstat(name, &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
-}
-
-FileHandle file_create(const char* name, Links links) {
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | link_flags(links), 0666);
-    return fd < 0 ? NO_FILE : fd;
 }
 
 FileHandle file_create_new(const char* name, bool* taken) {

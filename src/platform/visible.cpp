@@ -3,41 +3,7 @@
 
 #include <cstring>
 #include <iterator>
-
-NameChar first_name_char(const char* name, bool starts_name) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-    unsigned char lead = bytes[0];
-    if (lead < 0x80) return {1, code_point_visible(lead)};
-    // The range each lead byte allows its first continuation byte, which
-    // rules out overlong forms, the surrogates and anything past U+10FFFF.
-    std::size_t size;
-    unsigned long code;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        code = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        code = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return {1, false};
-    }
-    // The zero byte that ends the name fails the test, so nothing past it
-    // is read.
-    for (std::size_t i = 1; i < size; ++i) {
-        unsigned char next = bytes[i];
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return {1, false};
-        code = code << 6 | (next & 0x3Fu);
-    }
-    return {size, code_point_visible(code) && !(starts_name && code_point_combines(code))};
-}
+#include <string>
 
 namespace {
 
@@ -130,14 +96,52 @@ bool in_ranges(unsigned long code, const CodeRange* first, const CodeRange* last
     return false;
 }
 
-}  // namespace
-
+// Tells whether the character `code` is a combining mark, drawn on the
+// character before it.
 bool code_point_combines(unsigned long code) { return in_ranges(code, std::begin(MARKS), std::end(MARKS)); }
 
+// Tells whether the character `code` may be shown as it is.
 bool code_point_visible(unsigned long code) {
     if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;  // C0, DEL and C1
     if (in_ranges(code, std::begin(INVISIBLE), std::end(INVISIBLE))) return false;
     return code < 0xD800 || (code > 0xDFFF && code <= 0x10FFFF);
+}
+
+}  // namespace
+
+NameChar first_name_char(const char* name, bool starts_name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    unsigned char lead = bytes[0];
+    if (lead < 0x80) return {1, code_point_visible(lead)};
+    // The range each lead byte allows its first continuation byte, which
+    // rules out overlong forms, the surrogates and anything past U+10FFFF.
+    std::size_t size;
+    unsigned long code;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        code = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        code = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {1, false};
+    }
+    // The zero byte that ends the name fails the test, so nothing past it
+    // is read.
+    for (std::size_t i = 1; i < size; ++i) {
+        unsigned char next = bytes[i];
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return {1, false};
+        code = code << 6 | (next & 0x3Fu);
+    }
+    return {size, code_point_visible(code) && !(starts_name && code_point_combines(code))};
 }
 
 std::size_t utf8_char_shown(const char* name, bool starts_name, char* shown, std::size_t* shown_count) {
@@ -148,4 +152,23 @@ std::size_t utf8_char_shown(const char* name, bool starts_name, char* shown, std
         shown[0] = '?';
     *shown_count = c.visible ? c.size : 1;
     return c.size;
+}
+
+void append_utf8(std::string* text, unsigned long code) {
+    auto put = [text](unsigned long byte) { text->push_back(static_cast<char>(byte)); };
+    if (code < 0x80) {
+        put(code);
+    } else if (code < 0x800) {
+        put(0xC0 | code >> 6);
+        put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        put(0xE0 | code >> 12);
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    } else {
+        put(0xF0 | code >> 18);
+        put(0x80 | (code >> 12 & 0x3F));
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    }
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 struct NameChar {
     std::size_t size;  // the bytes it takes: a byte outside valid UTF-8 takes itself alone
@@ -19,16 +20,14 @@ struct NameChar {
 // of the name stands before it for a combining mark to join.
 NameChar first_name_char(const char* name, bool starts_name);
 
-// Tells whether the character `code` may be shown as it is.
-bool code_point_visible(unsigned long code);
-
-// Tells whether the character `code` is a combining mark, drawn on the
-// character before it.
-bool code_point_combines(unsigned long code);
-
 // The bytes that show the first character of `name` (not empty) as UTF-8:
 // the character itself where it is visible, else "?". `starts_name` is as
 // for first_name_char. Puts them in `shown` (room for 4 bytes), their count
 // in `*shown_count`, and returns how many bytes of `name` the character
 // takes.
 std::size_t utf8_char_shown(const char* name, bool starts_name, char* shown, std::size_t* shown_count);
+
+// Appends the UTF-8 bytes of the character `code` (at most U+10FFFF) to
+// `text`: the form in which names are shown and judged, whatever code page
+// or UTF-16 they came from.
+void append_utf8(std::string* text, unsigned long code);

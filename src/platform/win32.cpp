@@ -146,25 +146,6 @@ bool keys_are_console(FileHandle keys) {
 bool is_high_surrogate(unsigned long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(unsigned long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void append_utf8(std::string* text, unsigned long code) {
-    auto put = [text](unsigned long byte) { text->push_back(static_cast<char>(byte)); };
-    if (code < 0x80) {
-        put(code);
-    } else if (code < 0x800) {
-        put(0xC0 | code >> 6);
-        put(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        put(0xE0 | code >> 12);
-        put(0x80 | (code >> 6 & 0x3F));
-        put(0x80 | (code & 0x3F));
-    } else {
-        put(0xF0 | code >> 18);
-        put(0x80 | (code >> 12 & 0x3F));
-        put(0x80 | (code >> 6 & 0x3F));
-        put(0x80 | (code & 0x3F));
-    }
-}
-
 // Decodes the character at the start of `text` (not empty) into one or two
 // UTF-16 units. Returns the count of bytes it takes; a byte that starts no
 // character takes itself and stands for U+FFFD.
@@ -311,6 +292,8 @@ bool is_system_help_word(const char* word) { return std::strcmp(word, "/?") == 0
 
 const char* current_folder_prefix() { return ".\\"; }
 
+const char* shell_quote_breakers() { return "\"%$`"; }
+
 FileHandle file_open_read(const char* name) {
     int fd = _wopen(utf16_from_utf8(name).c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0) return NO_FILE;
@@ -328,20 +311,6 @@ bool file_exists(const char* name) {
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
-}
-
-FileHandle file_create(const char* name, Links links) {
-    // The file is emptied only once it has proved to be one that may be
-    // written, so that a refused name leaves an existing file alone.
-    HANDLE file = open_handle(name, GENERIC_WRITE, OPEN_ALWAYS, links);
-    if (file == INVALID_HANDLE_VALUE) return NO_FILE;
-    if (GetFileType(file) == FILE_TYPE_DISK && !SetEndOfFile(file)) {
-        CloseHandle(file);
-        return NO_FILE;
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) CloseHandle(file);
-    return fd < 0 ? NO_FILE : fd;
 }
 
 FileHandle file_create_new(const char* name, bool* taken) {
@@ -525,9 +494,14 @@ long long file_regular_size(FileHandle file) {
     return static_cast<long long>(info.st_size);
 }
 
+// The C runtime has no read at an offset: a read there moves the file's
+// offset, which is put back after it.
 long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset) {
-    if (_lseeki64(file, offset, SEEK_SET) < 0) return -1;
-    return _read(file, buffer, static_cast<unsigned>(size));
+    long long before = _lseeki64(file, 0, SEEK_CUR);
+    if (before < 0 || _lseeki64(file, offset, SEEK_SET) < 0) return -1;
+    long got = _read(file, buffer, static_cast<unsigned>(size));
+    if (_lseeki64(file, before, SEEK_SET) < 0) return -1;
+    return got;
 }
 
 long long file_offset(FileHandle file) {
