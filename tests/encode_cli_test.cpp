@@ -563,6 +563,16 @@ const Row encode_rows[] = {
      .status = 1,
      .left = {{"in.bin", DATA}},
      .posix_only = "Windows has no /dev/full"},
+    // A write-back error that only the close reports, on standard output
+    // as on a named output.
+    {.name = "close_of_standard_output_fails",
+     .run = {.args = {"-n", "x.bin", "in.bin"}, .files = {{"in.bin", "Hi!"}}, .close_fails_on = 1},
+     .out = "x.bin\r\nB6TQ\r\n",
+     .err = "quelp-encode: standard output: write error\n",
+     .status = 1,
+     .left = {{"in.bin", "Hi!"}},
+     .out_is_bytes = true,
+     .posix_only = "a Windows program's close can't be made to fail"},
     {.name = "output_is_input",
      .run = {.args = {"-o", "in.bin", "in.bin"}, .files = {{"in.bin", DATA}}},
      .err = "quelp-encode: in.bin: is the input file\n",

@@ -210,21 +210,36 @@ std::string program_runner() {
     return runner ? runner : "";
 }
 
-bool preload_appearing_file(const std::string& name, const std::string& bytes) {
-    if (testing_windows_build()) return name == QUELP_WINE_APPEARING_NAME && bytes == QUELP_WINE_APPEARING_BYTES;
-    setenv("QUELP_APPEARING_NAME", name.c_str(), 1);
-    setenv("QUELP_APPEARING_BYTES", bytes.c_str(), 1);
-    // An emulator passes its own environment on to the program it runs, but
-    // takes a preloaded library for itself: the program's is set apart.
+// Preloads `library` into the program, beside any preloaded already. An
+// emulator passes its own environment on to the program it runs, but takes
+// a preloaded library for itself: the program's is set apart.
+void preload(const char* library) {
+    static std::string libraries;
+    libraries += (libraries.empty() ? "" : ":") + std::string(library);
     if (program_runner().empty())
-        setenv("LD_PRELOAD", QUELP_APPEARING_FILE, 1);
+        setenv("LD_PRELOAD", libraries.c_str(), 1);
     else
-        setenv("QEMU_SET_ENV", "LD_PRELOAD=" QUELP_APPEARING_FILE, 1);
+        setenv("QEMU_SET_ENV", ("LD_PRELOAD=" + libraries).c_str(), 1);
     // AddressSanitizer wants its own library loaded first, and a preloaded
     // one comes before it.
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
+bool preload_appearing_file(const std::string& name, const std::string& bytes) {
+    if (testing_windows_build()) return name == QUELP_WINE_APPEARING_NAME && bytes == QUELP_WINE_APPEARING_BYTES;
+    setenv("QUELP_APPEARING_NAME", name.c_str(), 1);
+    setenv("QUELP_APPEARING_BYTES", bytes.c_str(), 1);
+    preload(QUELP_APPEARING_FILE);
+    return true;
+}
+
+// Makes the program's close of `fd` fail; a Windows build's can't be made to.
+bool preload_failing_close(int fd) {
+    if (testing_windows_build()) return false;
+    setenv("QUELP_FAILING_CLOSE", std::to_string(fd).c_str(), 1);
+    preload(QUELP_FAILING_CLOSE);
     return true;
 }
 
@@ -374,6 +389,8 @@ void plumb_standard_streams(const Run& run, const Stage& stage, const Pipes& pip
     if (!run.appears_at_create.empty() &&
         !preload_appearing_file(run.appears_at_create.begin()->first, run.appears_at_create.begin()->second))
         child_failed(r, "no file of that name can be made to appear");
+    if (run.close_fails_on >= 0 && !preload_failing_close(run.close_fails_on))
+        child_failed(r, "no close can be made to fail");
     if (run.file_size_limit > 0) {
         rlimit limit = {static_cast<rlim_t>(run.file_size_limit), static_cast<rlim_t>(run.file_size_limit)};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_failed(r, "setrlimit");

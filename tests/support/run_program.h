@@ -60,6 +60,10 @@ struct Run {
     // or "<link:TARGET>", made by a shim preloaded into the program (see
     // preload_appearing_file; under Wine, only QUELP_WINE_APPEARING_NAME).
     Folder appears_at_create{};
+    // The program's close of this descriptor fails with EIO, as where a
+    // file system reports a write-back error only at the close: a shim
+    // preloaded into the program (POSIX builds alone); -1: none.
+    int close_fails_on = -1;
     bool unprivileged = false;  // a run as root drops to an ordinary user, so that permissions hold
     std::string program{};      // a command to run in place of the program under test
     int patience = 20;          // seconds before a run that has not ended is killed
