@@ -22,6 +22,30 @@ struct Encoded {
     bool room_kept = true;  // no write was longer than ENCODED_ROOM
 };
 
+// Answers the requests of a core that does no input or output of its own
+// (the encoding's, the repair's), asked with `next` and told each count
+// with `got`: its reads from `input`, in order or at an offset, and its
+// writes kept in `*text`. Returns whether no write was longer than `room`.
+template <typename Next, typename Got>
+bool answer_requests(const std::string& input, std::size_t room, std::string* text, Next next, Got got) {
+    bool room_kept = true;
+    std::size_t streamed = 0;
+    for (;;) {
+        EncodingRequest request = next();
+        if (request.step == EncodingStep::End) return room_kept;
+        if (request.step == EncodingStep::Write) {
+            if (request.size > room) room_kept = false;
+            text->append(request.text, request.size);
+            continue;
+        }
+        std::size_t at = request.step == EncodingStep::Read ? streamed : static_cast<std::size_t>(request.offset);
+        std::size_t count = at < input.size() ? std::min(request.size, input.size() - at) : 0;
+        std::memcpy(request.bytes, input.data() + at, count);
+        if (request.step == EncodingStep::Read) streamed += count;
+        got(count);
+    }
+}
+
 // Runs the encoding of `payload`, as a file read at offsets or as a stream
 // read once, answering its reads from `payload` and keeping what it writes.
 inline Encoded encode_in_memory(const std::string& payload, const EncodingChoices& choices, bool as_file) {
@@ -31,21 +55,9 @@ inline Encoded encode_in_memory(const std::string& payload, const EncodingChoice
     else
         encoding_start_stream(&run, &choices);
     Encoded result;
-    std::size_t streamed = 0;
-    for (;;) {
-        EncodingRequest request = encoding_next(&run);
-        if (request.step == EncodingStep::End) break;
-        if (request.step == EncodingStep::Write) {
-            if (request.size > ENCODED_ROOM) result.room_kept = false;
-            result.text.append(request.text, request.size);
-            continue;
-        }
-        std::size_t at = request.step == EncodingStep::Read ? streamed : static_cast<std::size_t>(request.offset);
-        std::size_t count = at < payload.size() ? std::min(request.size, payload.size() - at) : 0;
-        std::memcpy(request.bytes, payload.data() + at, count);
-        if (request.step == EncodingStep::Read) streamed += count;
-        encoding_got(&run, count);
-    }
+    result.room_kept = answer_requests(
+        payload, ENCODED_ROOM, &result.text, [] { return encoding_next(&run); },
+        [](std::size_t count) { encoding_got(&run, count); });
     result.padding = run.padding;
     result.whole = run.whole;
     result.stopped = run.stopped;
@@ -74,21 +86,9 @@ inline Repaired repair_in_memory(const std::string& text, const RepairChoices& g
     else
         repair_start_stream(&run, &choices);
     Repaired result;
-    std::size_t streamed = 0;
-    for (;;) {
-        EncodingRequest request = repair_next(&run);
-        if (request.step == EncodingStep::End) break;
-        if (request.step == EncodingStep::Write) {
-            if (request.size > REPAIR_TEXT_ROOM) result.room_kept = false;
-            result.text.append(request.text, request.size);
-            continue;
-        }
-        std::size_t at = request.step == EncodingStep::Read ? streamed : static_cast<std::size_t>(request.offset);
-        std::size_t count = at < text.size() ? std::min(request.size, text.size() - at) : 0;
-        std::memcpy(request.bytes, text.data() + at, count);
-        if (request.step == EncodingStep::Read) streamed += count;
-        repair_got(&run, count);
-    }
+    result.room_kept = answer_requests(
+        text, REPAIR_TEXT_ROOM, &result.text, [] { return repair_next(&run); },
+        [](std::size_t count) { repair_got(&run, count); });
     result.fault = run.fault;
     result.fault_line = run.fault_line;
     result.lines_given = run.lines_given;
