@@ -2,11 +2,11 @@
 // is not an encoded file as an encoder writes one, or that it was changed
 // on its way (re-wrapped by mail, saved by an editor as UTF-16, quoted in a
 // reply). The decoder notes it as it goes, in constant memory and without a
-// second pass; the front ends say it once the run is over, and quelp-encode
-// --repair decides from it what to undo.
+// second pass; the front ends say it once the run is over. quelp-encode
+// --repair asks the same rules of a mail header and a binary signature.
 //
 // An encoder writes a name line, then data lines of whole tokens, at most
-// LONGEST_DATA_LINE characters each before the LF, their groups of the
+// LONGEST_LINE characters each before the LF (format/format.h), their groups of the
 // characters "0" to "o" alone. Such a text, with CR LF or LF line ends,
 // trailing 0x1A bytes, empty lines at its end or a last line without its
 // LF, shows no damage at all.
