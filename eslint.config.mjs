@@ -4,6 +4,13 @@
 import js from '@eslint/js';
 import globals from 'globals';
 
+// Rules for scripts of several files joined in one: a file defines names
+// that others use.
+const shared = {
+  'no-unused-vars': ['error', { caughtErrors: 'none', vars: 'local' }],
+  'no-redeclare': ['error', { builtinGlobals: false }],
+};
+
 export default [
   { ignores: ['build/**', 'node_modules/**'] },
   js.configs.recommended,
@@ -18,14 +25,31 @@ export default [
   },
   // The page's own script, in the browser.
   { files: ['web/page.js'], languageOptions: { sourceType: 'script', globals: globals.browser } },
-  // The worker's script, after the modules' loaders (createQuelp_words,
-  // createQuelp_simd), which make_page.mjs puts before it.
+  // The worker's script: its files joined in one (web/make_page.mjs), after
+  // the modules' loaders (createQuelp_words, createQuelp_simd); each uses
+  // what the files before it define.
   {
-    files: ['web/host.js'],
+    files: ['web/worker/*.js'],
     languageOptions: {
       sourceType: 'script',
-      globals: { ...globals.worker, createQuelp_words: 'readonly', createQuelp_simd: 'readonly' },
+      globals: {
+        ...globals.worker,
+        ...Object.fromEntries(
+          [
+            ...['createQuelp_words', 'createQuelp_simd'],
+            ...['steps', 'quelpLoaded', 'READ_AT', 'WRITE', 'formatFacts', 'nextRequest', 'Exit', 'Host', 'onStack'],
+            ...['Input', 'pageRead', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
+          ].map((name) => [name, 'readonly']),
+        ),
+      },
     },
+    rules: shared,
+  },
+  // The page's half of the worker, which the page's script (after it) uses.
+  {
+    files: ['web/page/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, startWorker: 'readonly' } },
+    rules: shared,
   },
   // The browser platform's imports, written into the module by emscripten.
   {

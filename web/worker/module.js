@@ -57,14 +57,14 @@ const MESSAGES_KEPT = 64 << 10; // bytes of each standard stream kept
 // (Module.host) as they come: `told` is what the page is told of it.
 class Host {
   constructor(input, output) {
-    this.input = input; // a File or Blob
+    this.input = input; // the run's Input (reading.js), or null
     this.output = output; // the run's sink (output.js), or null
     this.messages = { stdout: [], stderr: [] };
     this.told = { failure: null, nameLine: null, outputName: null, damage: null, padding: null };
   }
 
   inputSize() {
-    return this.input.size;
+    return this.input.file.size;
   }
 
   create(name) {

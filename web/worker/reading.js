@@ -15,8 +15,9 @@ let pageReadsAsked = 0;
 
 function readByPage(file, start, end) {
   const id = ++pageReadsAsked;
+  const answered = new Promise((resolve) => pageReads.set(id, resolve));
   postMessage({ type: 'read', id, file, start, end });
-  return new Promise((resolve) => pageReads.set(id, resolve));
+  return answered;
 }
 
 // The page's answer to a read: the chunk's buffer, or null if it failed.
@@ -44,14 +45,17 @@ class Input {
     const start = index * CHUNK;
     const end = Math.min(start + CHUNK, this.file.size);
     const byPage = () => readByPage(this.file, start, end);
-    const read = this.byPage ? byPage() : this.file.slice(start, end).arrayBuffer();
-    return read
-      .catch((error) => {
-        if (this.byPage || error.name !== 'NotReadableError') return null;
-        this.byPage = true;
-        return byPage();
-      })
-      .then((buffer) => (buffer === null ? null : new Uint8Array(buffer)));
+    const read = this.byPage
+      ? byPage()
+      : this.file
+          .slice(start, end)
+          .arrayBuffer()
+          .catch((error) => {
+            if (error.name !== 'NotReadableError') return null;
+            this.byPage = true;
+            return byPage();
+          });
+    return read.then((buffer) => (buffer === null ? null : new Uint8Array(buffer)));
   }
 
   // Asks for the chunk at `index` and those ahead of it, and lets go of
