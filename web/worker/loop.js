@@ -15,12 +15,14 @@
 //                                            FileSystemFileHandle to write the output to, else a Blob
 //   {type:'encode', file, nameLine, outputName, width, lf, exact, saveTo?}
 //   {type:'check', nameLine}                 quelp-encode's own check of a name line
+//   {type:'show', name}                      a name as quelp shows it (the visible-name rule)
 //   {type:'name', file}                      what decoding `file` would create; the run stops at its
 //                                            first write
 // Messages to the page:
 //   {type:'ready', steps, facts, memory}     facts: the format's numbers (module.js, formatFacts)
 //   {type:'progress', done, total}           bytes of the job's reads
 //   {type:'checked', nameLine, status, stderr}
+//   {type:'shown', name, shown}
 //   {type:'named', nameLine, outputName, status}
 //   {type:'done', job, status, stdout, stderr, repaired, failure, nameLine, outputName, damage,
 //                 padding, output, toFile, writeError, head, outputSize, memory, milliseconds,
@@ -98,12 +100,13 @@ async function drive(quelp, host, call, args, progress) {
   }
 }
 
-// The check of a name line, which reads and writes nothing: its status.
-function checkName(quelp, host, nameLine) {
+// One of the module's calls that reads and writes nothing (web_check_name,
+// web_show_name): the status it ended with, 0 if it returned.
+function callAtOnce(quelp, host, call, arg) {
   const stack = quelp.stackSave();
   quelp.host = host;
   try {
-    quelp._web_check_name(onStack(quelp, nameLine));
+    quelp[`_${call}`](onStack(quelp, arg));
     return 0;
   } catch (error) {
     if (error instanceof Exit) return error.status;
@@ -180,8 +183,12 @@ function tooBig(quelp, output) {
 async function work(quelp, job) {
   if (job.type === 'check') {
     const host = new Host(null, null);
-    const status = checkName(quelp, host, job.nameLine);
+    const status = callAtOnce(quelp, host, 'web_check_name', job.nameLine);
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
+  } else if (job.type === 'show') {
+    const host = new Host(null, null);
+    callAtOnce(quelp, host, 'web_show_name', job.name);
+    postMessage({ type: 'shown', name: job.name, shown: host.text('stdout') });
   } else if (job.type === 'name') {
     const host = new Host(new Input(job.file), noOutput());
     const status = await drive(quelp, host, 'web_decode', [job.file.name], new Progress(job.file.size));
