@@ -38,7 +38,7 @@ export default [
           [
             ...['createQuelp_words', 'createQuelp_simd'],
             ...['steps', 'quelpLoaded', 'READ_AT', 'WRITE', 'formatFacts', 'nextRequest', 'Exit', 'Host', 'onStack'],
-            ...['Input', 'pageRead', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
+            ...['Input', 'pageRead', 'readBytes', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
           ].map((name) => [name, 'readonly']),
         ),
       },

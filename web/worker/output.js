@@ -50,12 +50,7 @@ class Gathered {
 // Whether the browser holds the bytes of `blob`: one it has no room for it
 // makes all the same, broken, and says so only when it is read.
 async function readable(blob) {
-  try {
-    if (blob.size > 0) await blob.slice(0, 1).arrayBuffer();
-    return true;
-  } catch {
-    return false;
-  }
+  return blob.size === 0 || (await readBytes(blob, 0, 1)) !== null;
 }
 
 // A part of a download. The browser makes room for Blobs at its own pace,

@@ -3,7 +3,8 @@
 // direction the reads go, so that the browser reads while the module works.
 // Where the worker can't read the file (WebKit, the page opened from disk:
 // the read rejects with NotReadableError), the page's main thread reads the
-// chunks and hands them over (web/page/worker.js).
+// chunks and hands them over (web/page/worker.js); so it does for the
+// output's Blobs (output.js).
 'use strict';
 
 const CHUNK = 4 << 20; // bytes read from the file at once
@@ -13,10 +14,10 @@ const AHEAD = 4; // chunks asked for ahead of the one in use
 const pageReads = new Map();
 let pageReadsAsked = 0;
 
-function readByPage(file, start, end) {
+function readByPage(blob, start, end) {
   const id = ++pageReadsAsked;
   const answered = new Promise((resolve) => pageReads.set(id, resolve));
-  postMessage({ type: 'read', id, file, start, end });
+  postMessage({ type: 'read', id, file: blob, start, end });
   return answered;
 }
 
@@ -27,11 +28,29 @@ function pageRead({ id, buffer }) {
   if (resolve) resolve(buffer);
 }
 
+// Whether the page has read what this worker was refused: from then on the
+// page reads for it. (WebKit refuses a worker every Blob, even one it made.)
+let pageReadsAll = false;
+
+// The bytes of `blob` from `start` to `end`, as an ArrayBuffer; null where
+// neither this worker nor the page can read them.
+async function readBytes(blob, start, end) {
+  if (!pageReadsAll) {
+    try {
+      return await blob.slice(start, end).arrayBuffer();
+    } catch (error) {
+      if (error.name !== 'NotReadableError') return null;
+    }
+  }
+  const buffer = await readByPage(blob, start, end);
+  if (buffer !== null) pageReadsAll = true;
+  return buffer;
+}
+
 class Input {
   constructor(file) {
     this.file = file;
     this.chunks = new Map(); // by index: a promise of its bytes, or of null where the file can't be read
-    this.byPage = false;
     this.position = 0; // where the next Read begins
     this.lastOffset = -1;
     this.backwards = false;
@@ -39,22 +58,10 @@ class Input {
     this.readMilliseconds = 0;
   }
 
-  // The chunk at `index`, read by the worker, or by the page once the
-  // worker has been refused.
+  // The chunk at `index`: a promise of its bytes, or of null.
   fetch(index) {
     const start = index * CHUNK;
-    const end = Math.min(start + CHUNK, this.file.size);
-    const byPage = () => readByPage(this.file, start, end);
-    const read = this.byPage
-      ? byPage()
-      : this.file
-          .slice(start, end)
-          .arrayBuffer()
-          .catch((error) => {
-            if (error.name !== 'NotReadableError') return null;
-            this.byPage = true;
-            return byPage();
-          });
+    const read = readBytes(this.file, start, Math.min(start + CHUNK, this.file.size));
     return read.then((buffer) => (buffer === null ? null : new Uint8Array(buffer)));
   }
 
