@@ -37,7 +37,18 @@ export default [
         ...Object.fromEntries(
           [
             ...['createQuelp_words', 'createQuelp_simd'],
-            ...['steps', 'quelpLoaded', 'READ_AT', 'WRITE', 'formatFacts', 'nextRequest', 'Exit', 'Host', 'onStack'],
+            ...[
+              'steps',
+              'quelpLoaded',
+              'READ_AT',
+              'WRITE',
+              'formatFacts',
+              'nextRequest',
+              'Exit',
+              'Host',
+              'onStack',
+              'shownName',
+            ],
             ...['Input', 'pageRead', 'readBytes', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
           ].map((name) => [name, 'readonly']),
         ),

@@ -100,13 +100,13 @@ async function drive(quelp, host, call, args, progress) {
   }
 }
 
-// One of the module's calls that reads and writes nothing (web_check_name,
-// web_show_name): the status it ended with, 0 if it returned.
-function callAtOnce(quelp, host, call, arg) {
+// quelp-encode's check of a name line, which reads and writes nothing: the
+// status it ended with, 0 if it returned.
+function checkName(quelp, host, nameLine) {
   const stack = quelp.stackSave();
   quelp.host = host;
   try {
-    quelp[`_${call}`](onStack(quelp, arg));
+    quelp._web_check_name(onStack(quelp, nameLine));
     return 0;
   } catch (error) {
     if (error instanceof Exit) return error.status;
@@ -183,12 +183,10 @@ function tooBig(quelp, output) {
 async function work(quelp, job) {
   if (job.type === 'check') {
     const host = new Host(null, null);
-    const status = callAtOnce(quelp, host, 'web_check_name', job.nameLine);
+    const status = checkName(quelp, host, job.nameLine);
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
   } else if (job.type === 'show') {
-    const host = new Host(null, null);
-    callAtOnce(quelp, host, 'web_show_name', job.name);
-    postMessage({ type: 'shown', name: job.name, shown: host.text('stdout') });
+    postMessage({ type: 'shown', name: job.name, shown: shownName(quelp, job.name) });
   } else if (job.type === 'name') {
     const host = new Host(new Input(job.file), noOutput());
     const status = await drive(quelp, host, 'web_decode', [job.file.name], new Progress(job.file.size));

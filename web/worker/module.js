@@ -116,3 +116,14 @@ function onStack(quelp, string) {
   quelp.stringToUTF8(string, at, size);
   return at;
 }
+
+// A name as quelp shows it, every invisible character a "?" (web_show_name).
+function shownName(quelp, name) {
+  const stack = quelp.stackSave();
+  try {
+    const at = quelp._web_show_name(onStack(quelp, name));
+    return new TextDecoder().decode(quelp.HEAPU8.subarray(at, quelp.HEAPU8.indexOf(0, at)));
+  } finally {
+    quelp.stackRestore(stack);
+  }
+}
