@@ -1,16 +1,37 @@
-// The page's calls into quelp. Each runs a program's own driver, as its
+// The page's calls into quelp. Each starts a program's own driver, as its
 // command line would, on the file the page chose, so that the page decodes,
-// encodes and words its messages exactly as the programs do. A run ends
-// through process_exit, which unwinds to the worker (host.js).
+// encodes and words its messages exactly as the programs do. A run is then
+// driven by its requests, one step at a time, from the worker's loop: it
+// asks web_next what the run needs, reads the input's bytes into the
+// run's own buffer and calls web_got, or keeps the bytes the run hands over
+// and calls web_wrote. No call waits. A run ends through process_exit,
+// which unwinds out of whichever call is running to the worker.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <string>
 
 #include "cli/driver.h"
-#include "encode/layout.h"
+#include "encode/encoding.h"
 #include "encode_cli/driver.h"
+#include "format/format.h"
 #include "platform/browser.h"
 #include "platform/platform.h"
+
+// What the run asks the page to do next: little-endian, 24 bytes, as the
+// worker reads it from the module's memory.
+struct WebRequest {
+    std::int32_t step;    // WEB_READ, WEB_READ_AT or WEB_WRITE
+    std::uint32_t bytes;  // where the read bytes go, or the bytes to write
+    std::uint32_t size;   // bytes asked for, or bytes to write
+    std::uint32_t unused;
+    double offset;  // WEB_READ_AT: where in the input the bytes begin
+};
+static_assert(sizeof(WebRequest) == 24 && alignof(WebRequest) == 8, "the worker reads it at fixed places");
+
+constexpr std::int32_t WEB_READ = 0;     // the next bytes of the input
+constexpr std::int32_t WEB_READ_AT = 1;  // the bytes at `offset`
+constexpr std::int32_t WEB_WRITE = 2;    // `size` bytes for the output
 
 namespace {
 
@@ -18,6 +39,25 @@ namespace {
 // so they are kept from one run to the next rather than made anew.
 std::string program, input, name, width_option, output, end = "--";
 std::string lf_option = "--lf", exact_option = "--exact", repair_option = "--repair";
+
+WebRequest request;
+
+std::uint32_t address_of(const void* bytes) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(bytes));
+}
+
+// The page's form of a request of the encoding's kind, which both drivers'
+// runs ask: the text's core as its own, quelp's with the same steps.
+const WebRequest* ask(const EncodingRequest& asked) {
+    if (asked.step == EncodingStep::Write) {
+        request = WebRequest{WEB_WRITE, address_of(asked.text), static_cast<std::uint32_t>(asked.size), 0, 0};
+    } else {
+        std::int32_t step = asked.step == EncodingStep::Read ? WEB_READ : WEB_READ_AT;
+        request = WebRequest{step, address_of(asked.bytes), static_cast<std::uint32_t>(asked.size), 0,
+                             static_cast<double>(asked.offset)};
+    }
+    return &request;
+}
 
 }  // namespace
 
@@ -66,20 +106,38 @@ EMSCRIPTEN_KEEPALIVE void web_repair(const char* input_name, const char* output_
     run_quelp_encode(5, argv);
 }
 
+EMSCRIPTEN_KEEPALIVE const WebRequest* web_next() {
+    return ask(EncodingRequest{EncodingStep::Read, nullptr, nullptr, 0, 0});
+}
+
+EMSCRIPTEN_KEEPALIVE void web_got(int count) {
+    if (count < 0) browser_tell_read_failed();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_wrote(int) {}
+
 // What quelp-encode says of a name line, for the page to show while it is
 // typed: the run itself (web_encode) checks it again and has the last word.
 EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) { check_name_line(name_line); }
 
-// The narrowest data line quelp-encode makes, or with `longest` the widest:
-// the page offers that range and says so.
-EMSCRIPTEN_KEEPALIVE unsigned web_width_limit(int longest) { return longest ? LONGEST_WIDTH : SHORTEST_WIDTH; }
-
-// The address of a call, for the worker to find it in the module's table:
-// a run that writes to a file while the worker reads with FileReaderSync
-// goes through WebAssembly.promising on the module's own function, which
-// the table holds (host.js, run).
-EMSCRIPTEN_KEEPALIVE void* web_call_address(int which) {
-    if (which == 0) return reinterpret_cast<void*>(&web_decode);
-    return reinterpret_cast<void*>(&web_encode);
+// The format's numbers the page shows and checks (format/format.h):
+// 0 the narrowest data line, 1 the widest, 2 the width where none is asked
+// for, 3 the longest name line quelp-encode writes, 4 the most characters
+// one read of a line takes; 0 for any other.
+EMSCRIPTEN_KEEPALIVE unsigned web_format_fact(int which) {
+    switch (which) {
+        case 0:
+            return SHORTEST_WIDTH;
+        case 1:
+            return LONGEST_WIDTH;
+        case 2:
+            return DEFAULT_WIDTH;
+        case 3:
+            return LONGEST_LINE;
+        case 4:
+            return static_cast<unsigned>(LINE_READ);
+        default:
+            return 0;
+    }
 }
 }
