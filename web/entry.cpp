@@ -38,7 +38,7 @@ namespace {
 // The arguments of the run, and the run itself, kept in static storage: the
 // drivers keep the arguments' words, and a run ends by unwinding, past any
 // destructor.
-std::string program, input, name, width_option, output, end = "--";
+std::string program, input, name_option, width_option, output_option, end = "--";
 std::string lf_option = "--lf", exact_option = "--exact", repair_option = "--repair";
 char* arguments[9];
 
@@ -89,17 +89,17 @@ EMSCRIPTEN_KEEPALIVE void web_decode(const char* input_name) {
 EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_line, const char* output_name,
                                      unsigned width, int lf, int exact) {
     program = "quelp-encode";
-    name = std::string("--name=") + name_line;
+    name_option = std::string("--name=") + name_line;
     width_option = "--width=" + std::to_string(width);
-    output = std::string("--output=") + output_name;
+    output_option = std::string("--output=") + output_name;
     input = input_name;
     int argc = 0;
     arguments[argc++] = program.data();
-    arguments[argc++] = name.data();
+    arguments[argc++] = name_option.data();
     arguments[argc++] = width_option.data();
     if (lf) arguments[argc++] = lf_option.data();
     if (exact) arguments[argc++] = exact_option.data();
-    arguments[argc++] = output.data();
+    arguments[argc++] = output_option.data();
     arguments[argc++] = end.data();
     arguments[argc++] = input.data();
     start_quelp_encode(input_name, argc);
@@ -109,12 +109,12 @@ EMSCRIPTEN_KEEPALIVE void web_encode(const char* input_name, const char* name_li
 // a damaged one, which the worker then decodes.
 EMSCRIPTEN_KEEPALIVE void web_repair(const char* input_name, const char* output_name) {
     program = "quelp-encode";
-    output = std::string("--output=") + output_name;
+    output_option = std::string("--output=") + output_name;
     input = input_name;
     int argc = 0;
     arguments[argc++] = program.data();
     arguments[argc++] = repair_option.data();
-    arguments[argc++] = output.data();
+    arguments[argc++] = output_option.data();
     arguments[argc++] = end.data();
     arguments[argc++] = input.data();
     start_quelp_encode(input_name, argc);
@@ -137,6 +137,15 @@ EMSCRIPTEN_KEEPALIVE void web_wrote(int kept) { quelp_encode_wrote(kept != 0); }
 // What quelp-encode says of a name line, for the page to show while it is
 // typed: the run itself (web_encode) checks it again and has the last word.
 EMSCRIPTEN_KEEPALIVE void web_check_name(const char* name_line) { check_name_line(name_line); }
+
+// `name` as the page shows it, by the rule that shows the output's name
+// (browser_show_name): the text that the result points to lasts until the
+// next call.
+EMSCRIPTEN_KEEPALIVE const char* web_show_name(const char* name) {
+    static std::string shown;
+    browser_show_name(name, &shown);
+    return shown.c_str();
+}
 
 // The format's numbers the page shows and checks (format/format.h):
 // 0 the narrowest data line, 1 the widest, 2 the width where none is asked

@@ -56,6 +56,16 @@ void browser_choose_input(const char* name) { input_name = name; }
 
 void browser_tell_read_failed() { quelp_host_failed("read"); }
 
+void browser_show_name(const char* name, std::string* shown) {
+    shown->clear();
+    for (const char* c = name; *c != '\0';) {
+        char bytes[SHOWN_CHAR_MAX];
+        std::size_t count;
+        c += name_char_shown(c, c == name, bytes, &count);
+        shown->append(bytes, count);
+    }
+}
+
 FileHandle file_open_read(const char* name) {
     if (input_name == nullptr || std::strcmp(name, input_name) != 0) {
         quelp_host_failed("open");
@@ -76,12 +86,7 @@ FileHandle file_open_write(const char* name, Links) {
         return NO_FILE;
     }
     std::string shown;
-    for (const char* c = name; *c != '\0';) {
-        char bytes[SHOWN_CHAR_MAX];
-        std::size_t count;
-        c += name_char_shown(c, c == name, bytes, &count);
-        shown.append(bytes, count);
-    }
+    browser_show_name(name, &shown);
     quelp_host_create(shown.c_str());
     return BROWSER_OUTPUT;
 }
