@@ -13,9 +13,10 @@ const SIMD_PROBE = new Uint8Array([
   0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11,
 ]);
 const steps = self.name !== 'words' && WebAssembly.validate(SIMD_PROBE) ? 'simd' : 'words';
-// The module's runtime compiles its inlined bytes at once, without a fetch
-// (which the page's policy would refuse).
-const quelpLoaded = steps === 'simd' ? createQuelp_simd() : createQuelp_words();
+// The module's runtime makes it at once from its inlined bytes, without a
+// fetch (which the page's policy would refuse), and hands back the module,
+// whose `ready` settles once it has started.
+const quelpLoaded = (steps === 'simd' ? createQuelp_simd() : createQuelp_words()).ready;
 
 // What a run can ask (web/entry.cpp, WebRequest).
 const READ = 0; // the next bytes of the input
