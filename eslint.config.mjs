@@ -49,7 +49,7 @@ export default [
               'onStack',
               'shownName',
             ],
-            ...['Input', 'pageRead', 'readBytes', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
+            ...['Input', 'pageRead', 'partMade', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
           ].map((name) => [name, 'readonly']),
         ),
       },

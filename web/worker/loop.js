@@ -32,8 +32,10 @@
 //   {type:'too-big', most, kept, memory}     a download given up: past `most` bytes (kept null),
 //                                            or the browser could not hold `kept` bytes
 //   {type:'failed', reason}                  not one of quelp's endings: the page starts a new worker
-// And between this worker and web/page/worker.js alone, where the worker can't read the file:
-//   {type:'read', id, file, start, end} to the page, {type:'chunk', id, buffer|null} back.
+// And between this worker and web/page/worker.js alone: a read, where the worker can't read the
+// file, and a part of a download made a Blob:
+//   {type:'read', id, file, start, end} to the page, {type:'chunk', id, buffer|null} back;
+//   {type:'part', id, buffer, size} to the page, {type:'made', id, part: Blob|null, buffer} back.
 'use strict';
 
 const PROGRESS_EVERY_MS = 100;
@@ -207,6 +209,7 @@ jobs.catch((error) => postMessage({ type: 'failed', reason: `the module could no
 
 onmessage = ({ data }) => {
   if (data.type === 'chunk') return pageRead(data);
+  if (data.type === 'made') return partMade(data);
   jobs = jobs.then(async (quelp) => {
     try {
       await work(quelp, data);

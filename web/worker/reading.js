@@ -3,12 +3,12 @@
 // direction the reads go, so that the browser reads while the module works.
 // Where the worker can't read the file (WebKit, the page opened from disk:
 // the read rejects with NotReadableError), the page's main thread reads the
-// chunks and hands them over (web/page/worker.js); so it does for the
-// output's Blobs (output.js).
+// chunks and hands them over (web/page/worker.js); so it does for a
+// repaired text, which is a Blob.
 'use strict';
 
 const CHUNK = 4 << 20; // bytes read from the file at once
-const AHEAD = 4; // chunks asked for ahead of the one in use
+const AHEAD = 8; // chunks asked for ahead of the one in use
 
 // The page's answers to the reads asked of it, by their number.
 const pageReads = new Map();
