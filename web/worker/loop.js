@@ -82,13 +82,17 @@ async function drive(quelp, host, call, args, progress) {
     for (;;) {
       const { step, bytes, size, offset } = nextRequest(quelp);
       const view = quelp.HEAPU8.subarray(bytes, bytes + size);
+      // Most steps are answered at once, without a wait: a read from a
+      // chunk at hand, a write that does not fill a part.
       if (step === WRITE) {
-        const kept = await output.write(view);
+        let kept = output.write(view);
+        if (typeof kept !== 'boolean') kept = await kept;
         if (output.stopped) return null;
         quelp._web_wrote(kept ? 1 : 0);
       } else {
         const at = step === READ_AT ? offset : input.position;
-        const count = step === READ_AT ? await input.readAt(view, offset) : await input.read(view);
+        let count = step === READ_AT ? input.readAt(view, offset) : input.read(view);
+        if (typeof count !== 'number') count = await count;
         progress.read(at, Math.max(count, 0));
         quelp._web_got(count);
       }
