@@ -2,7 +2,19 @@
 // and the benchmark's driver, each with the globals of where it runs. The
 // formatting is Prettier's (.prettierrc.json); see HACKING.md.
 import js from '@eslint/js';
+import { readdirSync, readFileSync } from 'node:fs';
 import globals from 'globals';
+
+// The page's script is its files joined (web/make_page.mjs): each sees the
+// names the others declare at their top level.
+const pageFiles = readdirSync('web/page').filter((name) => name.endsWith('.js'));
+const pageNames = Object.fromEntries(
+  pageFiles.flatMap((name) =>
+    [...readFileSync(`web/page/${name}`, 'utf8').matchAll(/^(?:async )?(?:function|const|let) (\w+|\$)/gm)].map(
+      ([, declared]) => [declared, 'writable'],
+    ),
+  ),
+);
 
 export default [
   { ignores: ['build/**', 'node_modules/**'] },
@@ -17,7 +29,11 @@ export default [
     },
   },
   // The page's own script, in the browser.
-  { files: ['web/page.js'], languageOptions: { sourceType: 'script', globals: globals.browser } },
+  {
+    files: ['web/page/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...pageNames } },
+    rules: { 'no-unused-vars': ['error', { caughtErrors: 'none', vars: 'local' }], 'no-redeclare': 'off' },
+  },
   // The worker's script, after the modules' loaders (createQuelp_words,
   // createQuelp_simd), which make_page.mjs puts before it.
   {

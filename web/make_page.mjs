@@ -14,7 +14,24 @@ const [wordsModulePath, simdModulePath, version, outputPath] = process.argv.slic
 const here = dirname(fileURLToPath(import.meta.url));
 const read = (name) => readFileSync(join(here, name), 'utf8');
 
-const script = read('page.js');
+// The page's script: its files, each of one concept, in this order (each
+// only defines, or listens; start.js, last, starts it all).
+const PAGE_SCRIPTS = [
+  'worker.js',
+  'dom.js',
+  'sizes.js',
+  'names.js',
+  'speech.js',
+  'kinds.js',
+  'preview.js',
+  'offers.js',
+  'result.js',
+  'job.js',
+  'decode.js',
+  'encode.js',
+  'start.js',
+].map((name) => `page/${name}`);
+const script = PAGE_SCRIPTS.map(read).join('\n');
 const style = read('page.css');
 const worker =
   [wordsModulePath, simdModulePath].map((path) => readFileSync(path, 'utf8')).join('\n') + '\n' + read('host.js');

@@ -744,7 +744,7 @@ const cases = {
     assert.equal(await settled(plain, 240000), 'error');
     assert.match(
       await plain.textContent('#decode-message'),
-      /^Stopped: (the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), |this browser could not hold [\d.]+ [MG]iB \([\d,]+ bytes\) of the decoded file for a download: ).*Nothing was saved\.$/,
+      /^Stopped: (the decoded file is larger than 2,000 MiB \(2,097,152,000 bytes\), |this browser could not hold [\d.]+ [MG]iB \([\d,]+ bytes\) of the decoded file for a download: ).*Nothing was saved\.$/,
     );
     assert.match(await plain.textContent('#decode-explain'), /Chromium/);
     assert.ok(await plain.isHidden('#decode-offer'), 'no download is offered');
@@ -763,7 +763,7 @@ const cases = {
     assert.equal(await settled(page, 240000), 'error');
     assert.match(
       await page.textContent('#decode-message'),
-      /^Stopped: the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
+      /^Stopped: the decoded file is larger than 2,000 MiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
     );
     assert.ok(await page.isVisible('#decode-direct-again'));
     await page.click('#decode-direct-again');
@@ -984,10 +984,12 @@ const cases = {
     // The result is spoken a moment after the run ends (see announce()).
     await page.waitForFunction(() => !/%$/.test(window.spoken.at(-1) ?? '%'), null, { timeout: 5000 });
     const steps = await page.evaluate(() => window.spoken);
-    assert.ok(steps.length <= 4, `a few spoken steps: ${JSON.stringify(steps)}`);
+    // Its start is spoken, as it shows.
+    assert.equal(steps[0], 'Decoding long.txt: begun. Cancel stops it.');
+    assert.ok(steps.length <= 5, `a few spoken steps: ${JSON.stringify(steps)}`);
     assert.equal(steps.at(-1), 'Converting LONG.TXT into LONG.BIN Decoded: 0 bytes');
     assert.ok(
-      steps.slice(0, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
+      steps.slice(1, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
       JSON.stringify(steps),
     );
 
@@ -1003,10 +1005,13 @@ const cases = {
     assert.equal(await page.textContent('#decode-message'), 'Converting ONE.TXT into ONE.TXT.BIN');
     assert.match(
       await page.textContent('#decode-chosen'),
-      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the page takes one file at a time/,
+      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the other 2 were left/,
     );
     await page.dispatchEvent('#encode', 'drop', { dataTransfer });
-    assert.match(await page.textContent('#encode-chosen'), /^one\.txt: 19 bytes \(the first of the 3 files dropped/);
+    assert.match(
+      await page.textContent('#encode-chosen'),
+      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the other 2 were left/,
+    );
     assert.deepEqual(page.errors, []);
   },
 
