@@ -522,6 +522,8 @@ const cases = {
       ['an empty file', 'empty.bin', Buffer.alloc(0), { width: 76, lf: true }],
       ['a name DOS could not create', 'a-long-name.data', Buffer.from('some bytes!!'), { width: 76, lf: false }],
       ['a name line typed in', 'typed.bin', Buffer.from('abcdef'), { width: 76, lf: false, nameLine: 'OTHER.BIN' }],
+      ['one zero byte added', 'ab.bin', Buffer.from('AB'), { width: 76, lf: false }],
+      ['two warnings of the name line', 'two.bin', Buffer.from('abc'), { width: 76, lf: false, nameLine: 'a b.' }],
       // No run of four zero bytes: the encoder reads it back from its end
       // before it reads it from its start, across the page's read chunks.
       ['17 MiB without zero bytes', 'large.bin', noZeros(pseudoRandom((17 << 20) + 3, 11)), { width: 76, lf: false }],
@@ -558,10 +560,10 @@ const cases = {
       assert.ok(pageText.equals(native.stdout), `${label}: the same text as quelp-encode`);
       assert.equal(message, utf8(native.stderr).trimEnd(), `${label}: the same messages as quelp-encode`);
       const shownNote = await page.textContent('#encode-name-note');
-      const nativeWarning =
-        utf8(native.stderr)
-          .split('\n')
-          .find((line) => line.includes('warning')) ?? '';
+      const nativeWarning = utf8(native.stderr)
+        .split('\n')
+        .filter((line) => line.includes('warning'))
+        .join('\n');
       assert.equal(shownNote, nativeWarning, `${label}: the name line's note`);
 
       // quelp decodes the page's text to the bytes, and the zeros announced.
@@ -569,6 +571,13 @@ const cases = {
       const decoded = decodeNatively(textPath);
       assert.equal(decoded.status, 0, label);
       const added = /with (\d+) zero bytes? added/.exec(message);
+      // The zero bytes added, explained beside quelp-encode's words.
+      assert.equal(
+        /with those zero bytes at its end/.test(await page.textContent('#encode-explain')) &&
+          (await page.isVisible('#encode-explain')),
+        Boolean(added),
+        `${label}: the zero bytes explained`,
+      );
       const expected = Buffer.concat([bytes, Buffer.alloc(added ? Number(added[1]) : 0)]);
       assert.ok(decoded.bytes.equals(expected), `${label}: quelp decodes the text to the bytes`);
       if (!shot && added) {
@@ -1518,6 +1527,271 @@ const cases = {
     const others = page.requests.filter((url) => url !== PAGE && !url.startsWith('blob:'));
     assert.deepEqual(others, [], 'no request beyond the page itself');
     assert.ok(page.requests.includes(PAGE));
+  },
+  // What users met, each through the page's own inputs.
+  async previews_each_kind_as_it_is(browser) {
+    const page = await openPage(browser);
+    // quelp-encode's text of `bytes`, decoded in the page.
+    const decodeOf = async (name, bytes) => {
+      const path = fixture(name, bytes);
+      const made = spawnSync(QUELP_ENCODE, ['--', name], {
+        cwd: path.slice(0, path.lastIndexOf('/')),
+        encoding: 'buffer',
+        timeout: 60000,
+      });
+      assert.equal(made.status, 0, name);
+      const result = await decodeInPage(page, fixture(`${name}.txt`, made.stdout));
+      assert.equal(result.state, 'decoded', name);
+      assert.ok(result.bytes.subarray(0, bytes.length).equals(bytes), name);
+      return result;
+    };
+    // An image taller than the preview: drawn smaller, in proportion.
+    const big = await page.evaluate(async () => {
+      const canvas = new OffscreenCanvas(1024, 768);
+      const context = canvas.getContext('2d');
+      context.fillStyle = '#3a6';
+      context.fillRect(0, 0, 1024, 768);
+      return Array.from(new Uint8Array(await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer()));
+    });
+    await decodeOf('wide.png', Buffer.from(big));
+    await page.waitForSelector('#decode-image:not([hidden])');
+    const drawn = await page.$eval('#decode-image', (image) => image.getBoundingClientRect().toJSON());
+    assert.ok(drawn.height <= 256 && drawn.height > 100, JSON.stringify(drawn));
+    assert.ok(Math.abs(drawn.width / drawn.height - 4 / 3) < 0.01, `drawn at ${drawn.width} × ${drawn.height}`);
+    assert.equal(await page.textContent('#decode-kind'), 'It looks like a PNG image, 1024 × 768:');
+
+    // A UTF-8 text past the preview's 4 KiB, cut there inside a character.
+    const french = Buffer.from(`x${'é'.repeat(3000)}`, 'utf8');
+    assert.equal(french[4096] & 0xc0, 0x80, 'byte 4,096 is inside a character');
+    await decodeOf('french.txt', french);
+    assert.equal(await page.textContent('#decode-kind'), 'It looks like text. Its first lines:');
+    assert.match(await page.textContent('#decode-text'), /^xé{2047}$/);
+    // DOS text of code page 437: its box drawing shown as such.
+    const box = Buffer.from([0xc9, 0xcd, 0xcd, 0xbb, 0x0d, 0x0a, 0xba, 0x41, 0x42, 0xba, 0x0d, 0x0a]);
+    await decodeOf('box.txt', box);
+    assert.equal(await page.textContent('#decode-kind'), 'It looks like DOS text (code page 437). Its first lines:');
+    assert.equal(await page.textContent('#decode-text'), '╔══╗\n║AB║\n');
+    // ANSI art: named, its colour codes left out of what is shown.
+    const ansi = Buffer.concat([Buffer.from('\x1b[1;33m', 'latin1'), box, Buffer.from('\x1b[0m', 'latin1')]);
+    await decodeOf('art.ans', ansi);
+    assert.equal(
+      await page.textContent('#decode-kind'),
+      'It looks like ANSI art (DOS text with colour codes). Its first lines:',
+    );
+    assert.equal(await page.textContent('#decode-text'), '╔══╗\n║AB║\n');
+    // An SVG: an image, shown as its text, never run.
+    const svg = Buffer.from(
+      '<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg"><script>window.ran = 1</script></svg>\n',
+    );
+    await decodeOf('picture.svg', svg);
+    assert.equal(
+      await page.textContent('#decode-kind'),
+      'It looks like an SVG image (shown as its text). Its first lines:',
+    );
+    assert.ok(await page.isHidden('#decode-image'));
+    assert.match(await page.textContent('#decode-text'), /^<\?xml version="1\.0"\?>\n<svg /);
+    assert.equal(await page.evaluate(() => window.ran), undefined);
+    // Sizes: 1,024 bytes are a KiB. (Their last zero bytes even out the
+    // length, so that the text decodes to exactly these.)
+    for (const [size, shown] of [
+      [1023, '1,023 bytes'],
+      [1024, '1.0 KiB (1,024 bytes)'],
+    ]) {
+      await decodeOf(`size${size}.bin`, Buffer.concat([Buffer.alloc(size - 4, 'q'), Buffer.alloc(4)]));
+      assert.equal(await page.textContent('#decode-size'), shown);
+    }
+    assert.deepEqual(page.errors, []);
+  },
+
+  async saves_with_one_click(browser) {
+    const page = await openPage(browser);
+    await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
+    await page.setInputFiles('#encode-file', fixture('one.bin', Buffer.from('one')));
+    await page.click('#encode-start');
+    assert.equal(await settled(page), 'encoded');
+    // The two fields are told apart by their names.
+    for (const [label, field, button, typed, saved] of [
+      ['Save the decoded file as', '#decode-name', '#decode-save', 'my:file?.bmp', 'my_file_.bmp'],
+      ['Save the text as', '#encode-save-name', '#encode-save', 'my*text.txt', 'my_text.txt'],
+    ]) {
+      assert.equal(await page.getByLabel(label, { exact: true }).getAttribute('id'), field.slice(1));
+      // Typed, then the button clicked once: that click saves, under the
+      // name shown.
+      await page.fill(field, typed);
+      const [taken] = await Promise.all([
+        page.waitForEvent('download', { timeout: 5000 }),
+        page.click(button, { noWaitAfter: true }),
+      ]);
+      assert.equal(taken.suggestedFilename(), saved);
+      assert.equal(await page.inputValue(field), saved);
+    }
+    assert.deepEqual(page.errors, []);
+  },
+
+  async goes_back_where_the_picker_is_declined(browser) {
+    const page = await openPage(browser);
+    await page.evaluate(() => {
+      window.showSaveFilePicker = async () => {
+        throw new DOMException('The user aborted a request.', 'AbortError');
+      };
+    });
+    assert.ok(await page.isVisible('#decode-direct'), 'this Chromium can save straight to a file');
+    await page.check('#decode-direct');
+    await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
+    await page.click('#decode-ask-save');
+    await page.waitForSelector('#decode-declined:not([hidden])');
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'empty');
+    assert.ok(await page.isVisible('#decode-ask-save'), 'the button is still there');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'decode-ask-save');
+    assert.equal(await page.textContent('#decode-declined'), 'No file was chosen to save to: nothing was started.');
+    // After a result, declined again: the result stays as it was.
+    await page.uncheck('#decode-direct');
+    await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
+    await page.evaluate(() => document.getElementById('decode-direct-again').removeAttribute('hidden'));
+    await page.click('#decode-direct-again');
+    await page.waitForSelector('#decode-declined:not([hidden])');
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'decoded');
+    assert.ok(await page.isVisible('#decode-save'));
+    assert.deepEqual(page.errors, []);
+  },
+
+  async speaks_each_step_once(browser) {
+    const page = await openPage(browser);
+    await page.evaluate(() => {
+      window.spoken = [];
+      new MutationObserver(() => {
+        const said = document.getElementById('announce').textContent;
+        if (said) window.spoken.push(said);
+      }).observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
+    });
+    // The one region that speaks.
+    assert.deepEqual(
+      await page.$$eval('[aria-live], [role=status], [role=alert]', (all) => all.map((element) => element.id)),
+      ['announce'],
+    );
+    const spokenNow = async () => {
+      await page.waitForTimeout(200);
+      return page.evaluate(() => window.spoken.splice(0));
+    };
+    // Saving straight to a file: choosing says what comes next.
+    await page.check('#decode-direct');
+    await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
+    assert.deepEqual(await spokenNow(), [
+      'quelp.txt chosen. Choose where to save it and decode: the button after this.',
+    ]);
+    await page.uncheck('#decode-direct');
+    // Twenty files dropped: the result says the rest were left.
+    const dataTransfer = await page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      for (let i = 1; i <= 20; i += 1) transfer.items.add(new File([`f${i}.bin\r\nB6TQ\r\n`], `f${i}.txt`));
+      return transfer;
+    });
+    await page.dispatchEvent('#decode', 'drop', { dataTransfer });
+    assert.equal(await settled(page), 'decoded');
+    const dropped = await spokenNow();
+    assert.equal(dropped.length, 1, JSON.stringify(dropped));
+    assert.match(
+      dropped[0],
+      /the first of the 20 files dropped: the other 19 were left.* Converting F1\.TXT into F1\.BIN/,
+    );
+    // quelp-encode's warning of a name DOS can't take: spoken once, with
+    // the result.
+    await page.setInputFiles('#encode-file', fixture('a-long-name.data', Buffer.from('abc')));
+    await page.waitForFunction(() => document.getElementById('encode-name-note').textContent !== '');
+    await page.click('#encode-start');
+    assert.equal(await settled(page), 'encoded');
+    const warned = (await spokenNow()).join('\n').match(/warning/g) ?? [];
+    assert.equal(warned.length, 1, 'the warning is spoken once');
+    assert.deepEqual(page.errors, []);
+  },
+
+  async fits_a_phone(browser) {
+    for (const width of [390, 320]) {
+      const page = await openPage(browser, { width, height: 800 });
+      // A long run of a file with a long name, and its result.
+      const long = fixture(
+        `${'a-very-long-name-without-any-break'.repeat(4)}.txt`,
+        Buffer.concat([text('long.bin\r\n'), Buffer.alloc(256 << 20, '\r\n', 'latin1')]),
+      );
+      await page.setInputFiles('#decode-file', long);
+      await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+      const fits = () => document.documentElement.scrollWidth <= window.innerWidth;
+      assert.ok(await page.evaluate(fits), `${width} px: no sideways scroll while it runs`);
+      assert.equal(await settled(page, 120000), 'decoded');
+      assert.ok(await page.evaluate(fits), `${width} px: nor with its result`);
+      // The input names the file taken.
+      assert.equal(await page.$eval('#decode-file', (input) => input.files[0]?.name), long.split('/').pop());
+      await page.setInputFiles('#encode-file', fixture('x.bin', Buffer.from('x')));
+      await page.click('#encode-start');
+      assert.equal(await settled(page), 'encoded');
+      assert.ok(await page.evaluate(fits), `${width} px: and with a text made`);
+      // Every control there is, at least 24 by 24.
+      const small = await page.$$eval('input, button, select, textarea, a[href]', (controls) =>
+        controls
+          .filter((control) => control.getClientRects().length > 0)
+          .map((control) => [control.id, control.getBoundingClientRect()])
+          .filter(([, box]) => box.width < 24 || box.height < 24)
+          .map(([id, box]) => `${id}: ${box.width} × ${box.height}`),
+      );
+      assert.deepEqual(small, [], `${width} px`);
+      await screenshot(page, `phone-${width}`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  },
+
+  async cancels_at_once(browser) {
+    const page = await openPage(browser);
+    // Escape the moment the file is chosen.
+    await page.setInputFiles('#decode-file', emptyLines(512 << 20));
+    await page.keyboard.press('Escape');
+    assert.equal(await settled(page), 'cancelled');
+    assert.equal(await page.textContent('#decode-message'), 'Cancelled.');
+    assert.deepEqual(page.errors, []);
+  },
+
+  async shows_the_chosen_name_as_quelp_shows_names(browser) {
+    const page = await openPage(browser);
+    // A name whose U+202E would turn the line round.
+    const name = 'invoice\u202Etxt.exe';
+    await page.setInputFiles('#encode-file', fixture(name, Buffer.from('abc')));
+    await page.waitForFunction(() => document.getElementById('encode-name').value !== '');
+    assert.equal(await page.textContent('#encode-chosen'), 'invoice?txt.exe: 3 bytes');
+    assert.equal(await page.inputValue('#encode-name'), 'invoice?txt.exe');
+    await page.setInputFiles('#decode-file', fixture(name, text('a.bin\r\nB6TQ\r\n')));
+    assert.equal(await settled(page), 'decoded');
+    assert.equal(await page.textContent('#decode-chosen'), 'invoice?txt.exe: 12 bytes');
+    assert.deepEqual(page.errors, []);
+  },
+
+  async leaves_a_chosen_file_as_it_was_when_the_run_fails(browser) {
+    // A text that can't be read to its end, decoded straight to a file: the
+    // file keeps what it held.
+    const page = await openPage(browser, undefined, { served: true });
+    await page.evaluate(async () => {
+      const folder = await navigator.storage.getDirectory();
+      const file = await folder.getFileHandle('chosen.bin', { create: true });
+      const writable = await file.createWritable();
+      await writable.write('what it held');
+      await writable.close();
+    });
+    const lines = (256 << 20) / 100;
+    const path = fixture(
+      'changing.txt',
+      Buffer.concat([text('out.bin\r\n'), Buffer.alloc(lines * 100, `${'~~'.repeat(49)}\r\n`, 'latin1')]),
+    );
+    await page.check('#decode-direct');
+    await page.setInputFiles('#decode-file', path);
+    await page.click('#decode-ask-save');
+    await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+    // Changed on the disk while it is read: the browser refuses the rest.
+    writeFileSync(path, text('changed\r\n'));
+    assert.equal(await settled(page, 120000), 'error');
+    assert.match(await page.textContent('#decode-message'), /Cannot read input file CHANGING\.TXT/);
+    const held = await page.evaluate(async () => (await window.pickedFile.getFile()).text());
+    assert.equal(held, 'what it held');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
   },
 };
 
