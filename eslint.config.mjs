@@ -15,6 +15,12 @@ const pageNames = Object.fromEntries(
     ),
   ),
 );
+// Rules for scripts of several files joined in one: a file defines names
+// that others use.
+const shared = {
+  'no-unused-vars': ['error', { caughtErrors: 'none', vars: 'local' }],
+  'no-redeclare': ['error', { builtinGlobals: false }],
+};
 
 export default [
   { ignores: ['build/**', 'node_modules/**'] },
@@ -32,17 +38,39 @@ export default [
   {
     files: ['web/page/*.js'],
     languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...pageNames } },
-    rules: { 'no-unused-vars': ['error', { caughtErrors: 'none', vars: 'local' }], 'no-redeclare': 'off' },
+    rules: shared,
   },
   // The worker's script, after the modules' loaders (createQuelp_words,
   // createQuelp_simd), which make_page.mjs puts before it.
   {
-    files: ['web/host.js'],
+    files: ['web/worker/*.js'],
     languageOptions: {
       sourceType: 'script',
-      globals: { ...globals.worker, createQuelp_words: 'readonly', createQuelp_simd: 'readonly' },
+      globals: {
+        ...globals.worker,
+        ...Object.fromEntries(
+          [
+            ...['createQuelp_words', 'createQuelp_simd'],
+            ...[
+              'steps',
+              'quelpLoaded',
+              'READ_AT',
+              'WRITE',
+              'formatFacts',
+              'nextRequest',
+              'Exit',
+              'Host',
+              'onStack',
+              'shownName',
+            ],
+            ...['Input', 'pageRead', 'readBytes', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
+          ].map((name) => [name, 'readonly']),
+        ),
+      },
     },
+    rules: shared,
   },
+  // The page's half of the worker, which the page's script (after it) uses.
   // The browser platform's imports, written into the module by emscripten.
   {
     files: ['web/library.js'],

@@ -1,38 +1,33 @@
-// (Stand-in until the worker's own page half lands: starts the worker,
-// and answers for it what it does not answer yet.)
+// The page's half of the worker (web/worker/loop.js says what they tell
+// each other): starts it from its source in the page, and reads the file
+// for it where it can't read the file itself (WebKit, the page opened from
+// disk), handing each chunk over, its buffer moved. The page opened with
+// the hash #words runs the module with its word steps, as a browser without
+// WebAssembly's vectors does (the tests' one option).
 'use strict';
 
-function startWorker(onMessage) {
+// A new worker, which hands every message but its reads to `heard`, and
+// says so when it stops of itself ({type: 'failed'}). A run can be stopped
+// only by ending its worker (terminate) and starting another.
+function startWorker(heard) {
   const source = document.getElementById('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  const worker = new Worker(url, { name: typeof window.quelpWorkerName === 'string' ? window.quelpWorkerName : '' });
+  const worker = new Worker(url, { name: location.hash === '#words' ? 'words' : '' });
   URL.revokeObjectURL(url);
-  worker.onmessage = (event) => {
-    const message = event.data;
-    if (message.type === 'ready' && message.widths)
-      message.facts = { shortestWidth: message.widths[0], longestWidth: message.widths[1], defaultWidth: 76 };
-    onMessage(message);
+  worker.onmessage = ({ data }) => {
+    if (data.type !== 'read') return heard(data);
+    const { id, file, start, end } = data;
+    file
+      .slice(start, end)
+      .arrayBuffer()
+      .then(
+        (buffer) => worker.postMessage({ type: 'chunk', id, buffer }, [buffer]),
+        () => worker.postMessage({ type: 'chunk', id, buffer: null }),
+      );
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    onMessage({ type: 'failed', reason: event.message || 'the worker stopped' });
-  };
-  const post = worker.postMessage.bind(worker);
-  let queue = Promise.resolve();
-  worker.postMessage = (message) => {
-    if (message.type === 'show') {
-      queue = queue.then(() => onMessage({ type: 'shown', name: message.name, shown: message.name }));
-    } else if (message.type === 'name') {
-      queue = queue.then(async () => {
-        const bytes = new Uint8Array(await message.file.slice(0, 400).arrayBuffer());
-        let end = bytes.findIndex((b) => b === 0x0a || b === 0x0d || b === 0x1a || b === 0);
-        if (end < 0) end = bytes.length;
-        onMessage({
-          type: 'named',
-          nameLine: new TextDecoder().decode(bytes.subarray(0, end)).replace(/^.*[\\/]/, ''),
-        });
-      });
-    } else post(message);
+    heard({ type: 'failed', reason: event.message || 'the worker stopped' });
   };
   return worker;
 }

@@ -1,0 +1,218 @@
+// The page's worker: runs quelp's module (module.js) on the file the page
+// sends, from one asynchronous loop. A run starts with one of the module's
+// calls (web_decode, web_encode, web_repair); the loop then asks it what it
+// needs (web_next): for a read, it takes the bytes from the input
+// (reading.js), copies them into the module's memory where the run asked
+// and says how many (web_got); for a write, it hands the run's bytes to the
+// output (output.js) and says whether they were kept (web_wrote). No call
+// into the module waits: the loop waits between them. The run ends when
+// the driver ends the process: quelp_host_exit throws its status out of the
+// call that is running.
+//
+// Messages from the page (each a job, run one after another in order):
+//   {type:'decode', file, saveTo?, repair?}  quelp FILE; with repair, quelp-encode --repair first, then
+//                                            the repaired text decoded under file.name; saveTo: a
+//                                            FileSystemFileHandle to write the output to, else a Blob
+//   {type:'encode', file, nameLine, outputName, width, lf, exact, saveTo?}
+//   {type:'check', nameLine}                 quelp-encode's own check of a name line
+//   {type:'show', name}                      a name as quelp shows it (the visible-name rule)
+//   {type:'name', file}                      what decoding `file` would create; the run stops at its
+//                                            first write
+// Messages to the page:
+//   {type:'ready', steps, facts, memory}     facts: the format's numbers (module.js, formatFacts)
+//   {type:'progress', done, total}           bytes of the job's reads
+//   {type:'checked', nameLine, status, stderr}
+//   {type:'shown', name, shown}
+//   {type:'named', nameLine, outputName, status}
+//   {type:'done', job, status, stdout, stderr, repaired, failure, nameLine, outputName, damage,
+//                 padding, output, toFile, writeError, head, outputSize, memory, milliseconds,
+//                 readMilliseconds}
+//     what the module's host calls told (module.js, Host), what the output made (output.js,
+//     finish), and `repaired`, what the repair said (null without one)
+//   {type:'too-big', most, kept, memory}     a download given up: past `most` bytes (kept null),
+//                                            or the browser could not hold `kept` bytes
+//   {type:'failed', reason}                  not one of quelp's endings: the page starts a new worker
+// And between this worker and web/page/worker.js alone, where the worker can't read the file:
+//   {type:'read', id, file, start, end} to the page, {type:'chunk', id, buffer|null} back.
+'use strict';
+
+const PROGRESS_EVERY_MS = 100;
+
+// A job's progress over its reads: `passes` reads of the file, or an
+// encoding's, which plans from the end backwards until its plan is settled,
+// then reads the file once.
+class Progress {
+  constructor(size, { passes = 1, planned = false } = {}) {
+    this.size = size;
+    this.passes = passes;
+    this.planning = planned;
+    this.planned = 0;
+    this.done = 0;
+    this.lastEnd = -1;
+    this.last = 0;
+  }
+
+  // A read of `count` bytes at `offset`: the plan is over at the first
+  // read that goes on from where the one before ended.
+  read(offset, count) {
+    if (offset === this.lastEnd) this.planning = false;
+    this.lastEnd = offset + count;
+    this.done += count;
+    if (this.planning) this.planned += count;
+    const now = performance.now();
+    if (now - this.last < PROGRESS_EVERY_MS) return;
+    this.last = now;
+    const total = this.planning ? 2 * this.size : this.planned + this.passes * this.size;
+    postMessage({ type: 'progress', done: this.done, total });
+  }
+}
+
+// Drives one run of `call` from its start to its end: the status it ended
+// with, or null when its output was given up (a download the browser can't
+// hold), where the run is left unfinished and the module's next start
+// begins anew.
+async function drive(quelp, host, call, args, progress) {
+  const { input, output } = host;
+  const stack = quelp.stackSave();
+  quelp.host = host;
+  try {
+    quelp[`_${call}`](...args.map((arg) => (typeof arg === 'string' ? onStack(quelp, arg) : arg)));
+    for (;;) {
+      const { step, bytes, size, offset } = nextRequest(quelp);
+      const view = quelp.HEAPU8.subarray(bytes, bytes + size);
+      if (step === WRITE) {
+        const kept = await output.write(view);
+        if (output.stopped) return null;
+        quelp._web_wrote(kept ? 1 : 0);
+      } else {
+        const at = step === READ_AT ? offset : input.position;
+        const count = step === READ_AT ? await input.readAt(view, offset) : await input.read(view);
+        progress.read(at, Math.max(count, 0));
+        quelp._web_got(count);
+      }
+    }
+  } catch (error) {
+    if (error instanceof Exit) return error.status;
+    throw error;
+  } finally {
+    quelp.stackRestore(stack);
+    quelp.host = null;
+  }
+}
+
+// quelp-encode's check of a name line, which reads and writes nothing: the
+// status it ended with, 0 if it returned.
+function checkName(quelp, host, nameLine) {
+  const stack = quelp.stackSave();
+  quelp.host = host;
+  try {
+    quelp._web_check_name(onStack(quelp, nameLine));
+    return 0;
+  } catch (error) {
+    if (error instanceof Exit) return error.status;
+    throw error;
+  } finally {
+    quelp.stackRestore(stack);
+    quelp.host = null;
+  }
+}
+
+// An output that is never written: the run stops at its first write.
+function noOutput() {
+  return {
+    stopped: null,
+    empty() {},
+    async write() {
+      this.stopped = {};
+      return false;
+    },
+  };
+}
+
+const memoryOf = (quelp) => quelp.HEAPU8.buffer.byteLength;
+
+async function decodeOrEncode(quelp, job) {
+  const started = performance.now();
+  let file = job.file;
+  let repaired = null;
+  const progress = new Progress(file.size, { passes: job.repair ? 3 : 1, planned: job.type === 'encode' });
+  // A text to repair is first made well-formed by quelp-encode --repair,
+  // held in memory; what is decoded is that text, under the file's name.
+  if (job.repair) {
+    const repair = new Host(new Input(file), new Download());
+    const status = await drive(quelp, repair, 'web_repair', [file.name, 'repaired.txt'], progress);
+    const made = status === null ? null : await repair.output.finish(status, true);
+    if (made === null) return tooBig(quelp, repair.output);
+    repaired = repair.text('stderr');
+    if (status !== 0) return done(quelp, job, repair, status, { ...made, output: null }, repaired, started);
+    file = new File([made.output], file.name);
+  }
+  const output = job.saveTo ? new SavedFile(await job.saveTo.createWritable()) : new Download();
+  const host = new Host(new Input(file), output);
+  const args =
+    job.type === 'decode'
+      ? [file.name]
+      : [file.name, job.nameLine, job.outputName, job.width, job.lf ? 1 : 0, job.exact ? 1 : 0];
+  const status = await drive(quelp, host, `web_${job.type}`, args, progress);
+  const made = status === null ? null : await output.finish(status, host.told.outputName !== null);
+  if (made === null) return tooBig(quelp, output);
+  done(quelp, job, host, status, made, repaired, started);
+}
+
+function done(quelp, job, host, status, made, repaired, started) {
+  postMessage({
+    type: 'done',
+    job: job.type,
+    status,
+    stdout: host.text('stdout'),
+    stderr: host.text('stderr'),
+    repaired,
+    ...host.told,
+    ...made,
+    output: host.told.outputName === null ? null : made.output,
+    memory: memoryOf(quelp),
+    milliseconds: performance.now() - started,
+    readMilliseconds: host.input.readMilliseconds,
+  });
+}
+
+function tooBig(quelp, output) {
+  postMessage({ type: 'too-big', most: DOWNLOAD_MOST, kept: output.stopped.kept, memory: memoryOf(quelp) });
+}
+
+async function work(quelp, job) {
+  if (job.type === 'check') {
+    const host = new Host(null, null);
+    const status = checkName(quelp, host, job.nameLine);
+    postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
+  } else if (job.type === 'show') {
+    postMessage({ type: 'shown', name: job.name, shown: shownName(quelp, job.name) });
+  } else if (job.type === 'name') {
+    const host = new Host(new Input(job.file), noOutput());
+    const status = await drive(quelp, host, 'web_decode', [job.file.name], new Progress(job.file.size));
+    postMessage({ type: 'named', nameLine: host.told.nameLine, outputName: host.told.outputName, status });
+  } else {
+    await decodeOrEncode(quelp, job);
+  }
+}
+
+// The jobs in the order they came, each begun when the one before has
+// ended: a run holds the module until it ends. The page's answers to reads
+// are taken at once, as the run waits for them.
+let jobs = quelpLoaded.then((quelp) => {
+  postMessage({ type: 'ready', steps, facts: formatFacts(quelp), memory: memoryOf(quelp) });
+  return quelp;
+});
+jobs.catch((error) => postMessage({ type: 'failed', reason: `the module could not be loaded: ${error}` }));
+
+onmessage = ({ data }) => {
+  if (data.type === 'chunk') return pageRead(data);
+  jobs = jobs.then(async (quelp) => {
+    try {
+      await work(quelp, data);
+    } catch (error) {
+      postMessage({ type: 'failed', reason: String(error?.message ?? error) });
+    }
+    return quelp;
+  });
+};
