@@ -63,7 +63,7 @@ export default [
               'onStack',
               'shownName',
             ],
-            ...['Input', 'pageRead', 'readBytes', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
+            ...['Input', 'pageRead', 'partMade', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
           ].map((name) => [name, 'readonly']),
         ),
       },

@@ -50,7 +50,14 @@ std::uint32_t address_of(const void* bytes) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(bytes));
 }
 
-// The page's form of a request of the encoding's kind.
+// The page's form of a request of quelp's run.
+const WebRequest* ask(const DecodingRequest& asked) {
+    std::int32_t step = asked.step == DecodingStep::Read ? WEB_READ : WEB_WRITE;
+    request = WebRequest{step, address_of(asked.bytes), static_cast<std::uint32_t>(asked.size), 0, 0};
+    return &request;
+}
+
+// The page's form of a request of quelp-encode's run.
 const WebRequest* ask(const EncodingRequest& asked) {
     if (asked.step == EncodingStep::Write) {
         request = WebRequest{WEB_WRITE, address_of(asked.text), static_cast<std::uint32_t>(asked.size), 0, 0};
@@ -82,7 +89,7 @@ EMSCRIPTEN_KEEPALIVE void web_decode(const char* input_name) {
     arguments[1] = input.data();
     arguments[2] = nullptr;
     running = Program::Quelp;
-    run_quelp(2, arguments);
+    quelp_start(2, arguments);
 }
 
 // quelp-encode --name=NAME --width=WIDTH [--lf] [--exact] --output=OUTPUT -- INPUT
@@ -122,17 +129,27 @@ EMSCRIPTEN_KEEPALIVE void web_repair(const char* input_name, const char* output_
 
 // What the run asks next. It never asks for nothing: it ends instead,
 // inside this call or web_got or web_wrote.
-EMSCRIPTEN_KEEPALIVE const WebRequest* web_next() { return ask(quelp_encode_next()); }
+EMSCRIPTEN_KEEPALIVE const WebRequest* web_next() {
+    return running == Program::Quelp ? ask(quelp_next()) : ask(quelp_encode_next());
+}
 
 // After a read: the count of bytes put at the request's `bytes`, all that
 // were asked for or fewer where the input ends; -1 if the read failed.
 EMSCRIPTEN_KEEPALIVE void web_got(int count) {
     if (count < 0) browser_tell_read_failed();
-    quelp_encode_got(count);
+    if (running == Program::Quelp)
+        quelp_got(count);
+    else
+        quelp_encode_got(count);
 }
 
 // After a write: whether the page kept the bytes.
-EMSCRIPTEN_KEEPALIVE void web_wrote(int kept) { quelp_encode_wrote(kept != 0); }
+EMSCRIPTEN_KEEPALIVE void web_wrote(int kept) {
+    if (running == Program::Quelp)
+        quelp_wrote(kept != 0);
+    else
+        quelp_encode_wrote(kept != 0);
+}
 
 // What quelp-encode says of a name line, for the page to show while it is
 // typed: the run itself (web_encode) checks it again and has the last word.

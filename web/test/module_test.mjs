@@ -240,7 +240,7 @@ const DECODINGS = [
     })(),
   ],
   ['an empty file', 'empty.txt', Buffer.alloc(0)],
-  ['random bytes', 'r.txt', RANDOM.subarray(0, 20000)],
+  ['random bytes after a name line', 'r.txt', Buffer.concat([text('R.BIN\r\n'), RANDOM.subarray(0, 20000)])],
 ];
 
 const REPAIRS = [
@@ -270,7 +270,6 @@ function assertSame(inModule, natively, label) {
   }
 }
 
-let cases = 0;
 for (const [label, name, input, args, nativeArgs] of ENCODINGS) {
   const inModule = runInModule(input, encode(name, ...args));
   const natively = runNatively(QUELP_ENCODE, name, input, [...nativeArgs, '--', name]);
@@ -281,43 +280,75 @@ for (const [label, name, input, args, nativeArgs] of ENCODINGS) {
     padding ? { count: Number(padding[2]), whole: true, stopped: padding[1] === 'would' } : null,
     `encode ${label}: the padding told`,
   );
-  cases++;
 }
 
 for (const [label, name, input] of DECODINGS) {
   const inModule = runInModule(input, decode(name));
   const natively = runNatively(QUELP, name, input, [name]);
   assertSame(inModule, natively, `decode ${label}`);
-  const warned = natively.stdout.includes('is not a well-formed encoded text: ');
+  const warnings = natively.stdout + natively.stderr;
+  const warned = warnings.includes('is not a well-formed encoded text: ');
   assert.equal(inModule.told.damage !== undefined, warned, `decode ${label}: the damage told`);
-  if (warned) assert.ok(natively.stdout.includes(`: ${inModule.told.damage.sentence}\n`), `decode ${label}: its words`);
+  if (warned) assert.ok(warnings.includes(`: ${inModule.told.damage.sentence}\n`), `decode ${label}: its words`);
   if (natively.created !== null)
     assert.equal(inModule.told.nameLine, natively.created, `decode ${label}: the name line`);
-  cases++;
 }
 
 for (const [label, name, input] of REPAIRS) {
   const inModule = runInModule(input, repair(name, 'repaired.txt'));
   const natively = runNatively(QUELP_ENCODE, name, input, ['--repair', '--output=repaired.txt', '--', name]);
   assertSame(inModule, natively, `repair ${label}`);
-  cases++;
 }
 
-// Reads and writes that fail, at the start and further on: the run stops
-// with the program's own failure, and says which read failed.
-for (const at of [0, 1000, 200000]) {
-  const encoding = runInModule(RANDOM, encode('r.bin', 'N', 'o.txt', 76, false, false), { failReadAt: at });
-  assert.equal(encoding.status, 1, `encode, a read failing at ${at}`);
-  assert.equal(encoding.stderr, 'quelp-encode: r.bin: read error\n');
-  assert.equal(encoding.told.failed, 'read');
-  const decoding = runInModule(ENCODED, decode('enc.txt'), { failReadAt: at });
-  assert.equal(decoding.told.failed, 'read', `decode, a read failing at ${at}`);
-  assert.equal(decoding.status, 1, `decode, a read failing at ${at}`);
-  assert.ok(decoding.stderr.startsWith('Error : '), decoding.stderr);
-  const writing = runInModule(RANDOM, encode('r.bin', 'N', 'o.txt', 76, false, false), { failWriteAt: at });
-  assert.equal(writing.status, 1, `encode, a write failing at ${at}`);
-  assert.equal(writing.stderr, 'quelp-encode: o.txt: write error\n');
-  cases += 3;
+// Reads and writes that fail, at the start, further on and at the last:
+// the run stops with the program's own failure, and the host is told which
+// of its reads failed. Each case: the run, its input, where its reads or
+// writes fail, and what it says.
+const LARGE = encodedNatively(RANDOM);
+const FAILURES = [];
+for (const at of [0, 1000, RANDOM.length]) {
+  const encodeRandom = encode('r.bin', 'N', 'o.txt', 76, false, false);
+  FAILURES.push([
+    `encode, a read failing at ${at}`,
+    RANDOM,
+    encodeRandom,
+    { failReadAt: at },
+    'quelp-encode: r.bin: read error\n',
+  ]);
+  FAILURES.push([
+    `encode, a write failing at ${at}`,
+    RANDOM,
+    encodeRandom,
+    { failWriteAt: at },
+    'quelp-encode: o.txt: write error\n',
+  ]);
+}
+for (const [at, last] of [
+  [0, 0],
+  [1000, 1000],
+  [LARGE.length, RANDOM.length - 1],
+]) {
+  const decodeLarge = decode('enc.txt');
+  FAILURES.push([
+    `decode, a read failing at ${at}`,
+    LARGE,
+    decodeLarge,
+    { failReadAt: at },
+    'Error : Cannot read input file ENC.TXT\n',
+  ]);
+  FAILURES.push([
+    `decode, a write failing at ${last}`,
+    LARGE,
+    decodeLarge,
+    { failWriteAt: last },
+    'Error : Unable to write output file OUT.BIN\n',
+  ]);
+}
+for (const [label, input, start, failing, stderr] of FAILURES) {
+  const run = runInModule(input, start, failing);
+  assert.equal(run.status, 1, `${label}: status`);
+  assert.equal(run.stderr, stderr, `${label}: standard error`);
+  assert.equal(run.told.failed, failing.failReadAt === undefined ? undefined : 'read', `${label}: the failure told`);
 }
 
 // Facts the page takes from the module rather than writes again.
@@ -335,4 +366,4 @@ assert.equal(shown('a\u202etxt.exe'), 'a?txt.exe');
 assert.equal(shown('plain é.txt'), 'plain é.txt');
 
 rmSync(scratch, { recursive: true });
-console.log(`${steps}: ${cases} runs as the programs run them`);
+console.log(`${steps}: the module runs as the programs run`);

@@ -32,8 +32,10 @@
 //   {type:'too-big', most, kept, memory}     a download given up: past `most` bytes (kept null),
 //                                            or the browser could not hold `kept` bytes
 //   {type:'failed', reason}                  not one of quelp's endings: the page starts a new worker
-// And between this worker and web/page/worker.js alone, where the worker can't read the file:
-//   {type:'read', id, file, start, end} to the page, {type:'chunk', id, buffer|null} back.
+// And between this worker and web/page/worker.js alone: a read, where the worker can't read the
+// file, and a part of a download made a Blob:
+//   {type:'read', id, file, start, end} to the page, {type:'chunk', id, buffer|null} back;
+//   {type:'part', id, buffer, size} to the page, {type:'made', id, part: Blob|null, buffer} back.
 'use strict';
 
 const PROGRESS_EVERY_MS = 100;
@@ -80,13 +82,17 @@ async function drive(quelp, host, call, args, progress) {
     for (;;) {
       const { step, bytes, size, offset } = nextRequest(quelp);
       const view = quelp.HEAPU8.subarray(bytes, bytes + size);
+      // Most steps are answered at once, without a wait: a read from a
+      // chunk at hand, a write that does not fill a part.
       if (step === WRITE) {
-        const kept = await output.write(view);
+        let kept = output.write(view);
+        if (typeof kept !== 'boolean') kept = await kept;
         if (output.stopped) return null;
         quelp._web_wrote(kept ? 1 : 0);
       } else {
         const at = step === READ_AT ? offset : input.position;
-        const count = step === READ_AT ? await input.readAt(view, offset) : await input.read(view);
+        let count = step === READ_AT ? input.readAt(view, offset) : input.read(view);
+        if (typeof count !== 'number') count = await count;
         progress.read(at, Math.max(count, 0));
         quelp._web_got(count);
       }
@@ -207,6 +213,7 @@ jobs.catch((error) => postMessage({ type: 'failed', reason: `the module could no
 
 onmessage = ({ data }) => {
   if (data.type === 'chunk') return pageRead(data);
+  if (data.type === 'made') return partMade(data);
   jobs = jobs.then(async (quelp) => {
     try {
       await work(quelp, data);

@@ -6,13 +6,12 @@
 'use strict';
 
 const PART = 8 << 20; // output bytes gathered before they become a Blob part, or go to the file
+const PARTS_AWAY = 4; // parts the page may be making at once
 const HEAD = 4096; // output bytes kept for the preview
 // The most a download can be: Chromium gives up on a Blob of a little more
 // (2,244,339,552 bytes fail, 2,084,029,584 save), and other browsers hold
 // it in memory.
 const DOWNLOAD_MOST = 2000 << 20;
-
-const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 // The bytes gathered for the next part, and the head.
 class Gathered {
@@ -47,37 +46,46 @@ class Gathered {
   }
 }
 
-// Whether the browser holds the bytes of `blob`: one it has no room for it
-// makes all the same, broken, and says so only when it is read.
-async function readable(blob) {
-  return blob.size === 0 || (await readBytes(blob, 0, 1)) !== null;
+// The parts the page is making, by their number: each resolves with the
+// part (null if the browser would not hold it) and the buffer, back.
+const partsAway = new Map();
+let partsSent = 0;
+
+// Has the page make a Blob of the first `size` bytes of `buffer`, which
+// goes there and back moved, never copied (web/page/worker.js, heldPart).
+// The page's thread does it while the run goes on here: making a Blob
+// costs the browser about as much as the module's work.
+function partByPage(buffer, size) {
+  const id = ++partsSent;
+  const made = new Promise((resolve) => partsAway.set(id, resolve));
+  postMessage({ type: 'part', id, buffer, size }, [buffer]);
+  return made;
 }
 
-// A part of a download. The browser makes room for Blobs at its own pace,
-// and a part that comes faster comes out broken (past some 500 MiB made in
-// a burst): it is made again after a wait, twice as long each time, for
-// some 6 s in all; null if it never is.
-async function heldPart(bytes) {
-  for (let wait = 25; wait <= 3200; wait *= 2) {
-    const part = new Blob([bytes]);
-    if (await readable(part)) return part;
-    await pause(wait);
-  }
-  return null;
+// The page's answer: {id, part, buffer}.
+function partMade(answer) {
+  const resolve = partsAway.get(answer.id);
+  partsAway.delete(answer.id);
+  if (resolve) resolve(answer);
 }
 
-// A download. `stopped` says why it was given up, once it is: the run then
-// stops, and the page says it could not be offered (too-big).
+// A download, made of parts of PART bytes. `stopped` says why it was given
+// up, once it is: the run then stops, and the page says it could not be
+// offered (too-big).
 class Download {
   constructor() {
     this.gathered = new Gathered();
-    this.parts = [];
+    this.parts = []; // null while away
+    this.away = []; // whether each part away was made, in order
+    this.spare = [];
     this.stopped = null; // { kept }: null kept when past DOWNLOAD_MOST, else the bytes held when the browser failed
   }
 
+  // The parts so far go, and those still away are let go when they come.
   empty() {
     this.gathered.drop();
     this.parts = [];
+    this.away = [];
   }
 
   // Takes bytes of the output: false when the download is given up.
@@ -85,29 +93,41 @@ class Download {
     if (this.gathered.size + bytes.length > DOWNLOAD_MOST) return this.stop(null);
     for (let from = 0; from < bytes.length;) {
       from += this.gathered.take(bytes.subarray(from));
-      if (this.gathered.full() && !(await this.endPart())) return this.stop(this.gathered.size);
+      if (this.gathered.full() && !(await this.send(PARTS_AWAY - 1))) return this.stop(this.gathered.size);
     }
     return true;
   }
 
-  async endPart() {
-    const part = await heldPart(this.gathered.part.subarray(0, this.gathered.fill));
-    this.gathered.fill = 0;
-    if (part !== null) this.parts.push(part);
-    return part !== null;
+  // Sends the part gathered to the page, then waits until no more than
+  // `most` parts are away: whether every part so far was made.
+  async send(most) {
+    if (this.gathered.fill > 0) {
+      const parts = this.parts;
+      const index = parts.push(null) - 1;
+      const made = partByPage(this.gathered.part.buffer, this.gathered.fill).then(({ part, buffer }) => {
+        this.spare.push(new Uint8Array(buffer));
+        parts[index] = part;
+        return part !== null;
+      });
+      this.away.push(made);
+      this.gathered.part = this.spare.pop() ?? new Uint8Array(PART);
+      this.gathered.fill = 0;
+    }
+    while (this.away.length > most) if (!(await this.away.shift())) return false;
+    return true;
   }
 
   // Lets go of every part at once: a download that can't be made holds
   // none of the browser's room.
   stop(kept) {
     this.stopped = { kept };
-    this.parts = [];
+    this.empty();
     return false;
   }
 
-  // What the run made, once it has ended with `status`.
+  // What the run made, once it has ended.
   async finish() {
-    if (this.gathered.fill > 0 && !(await this.endPart())) this.stop(this.gathered.size);
+    if (!this.stopped && !(await this.send(0))) this.stop(this.gathered.size);
     if (this.stopped) return null;
     const output = new Blob(this.parts, { type: 'application/octet-stream' });
     this.parts = [];

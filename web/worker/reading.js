@@ -3,12 +3,12 @@
 // direction the reads go, so that the browser reads while the module works.
 // Where the worker can't read the file (WebKit, the page opened from disk:
 // the read rejects with NotReadableError), the page's main thread reads the
-// chunks and hands them over (web/page/worker.js); so it does for the
-// output's Blobs (output.js).
+// chunks and hands them over (web/page/worker.js); so it does for a
+// repaired text, which is a Blob.
 'use strict';
 
 const CHUNK = 4 << 20; // bytes read from the file at once
-const AHEAD = 4; // chunks asked for ahead of the one in use
+const AHEAD = 8; // chunks asked for ahead of the one in use
 
 // The page's answers to the reads asked of it, by their number.
 const pageReads = new Map();
@@ -47,27 +47,35 @@ async function readBytes(blob, start, end) {
   return buffer;
 }
 
+// A count, or a promise of one, with `then` applied.
+const whenCounted = (count, then) => (typeof count === 'number' ? then(count) : count.then(then));
+
 class Input {
   constructor(file) {
     this.file = file;
-    this.chunks = new Map(); // by index: a promise of its bytes, or of null where the file can't be read
+    this.chunks = new Map(); // by index: {bytes: undefined until read, then a Uint8Array or null, arrived: a promise}
+    this.index = -1; // of the chunk in use
     this.position = 0; // where the next Read begins
     this.lastOffset = -1;
     this.backwards = false;
-    this.given = 0; // bytes handed to the run, for its progress
-    this.readMilliseconds = 0;
+    this.given = 0; // bytes handed to the run
+    this.readMilliseconds = 0; // spent waiting for chunks
   }
 
-  // The chunk at `index`: a promise of its bytes, or of null.
+  // The chunk at `index`, asked for now.
   fetch(index) {
     const start = index * CHUNK;
-    const read = readBytes(this.file, start, Math.min(start + CHUNK, this.file.size));
-    return read.then((buffer) => (buffer === null ? null : new Uint8Array(buffer)));
+    const chunk = { bytes: undefined };
+    chunk.arrived = readBytes(this.file, start, Math.min(start + CHUNK, this.file.size)).then((buffer) => {
+      chunk.bytes = buffer === null ? null : new Uint8Array(buffer);
+    });
+    return chunk;
   }
 
   // Asks for the chunk at `index` and those ahead of it, and lets go of
   // those behind but the one just left.
   moveTo(index) {
+    this.index = index;
     const step = this.backwards ? -1 : 1;
     for (const held of this.chunks.keys()) {
       const along = (held - index) * step;
@@ -80,34 +88,46 @@ class Input {
   }
 
   // Puts the bytes from `offset` into `view`: the count, fewer than asked
-  // only at the file's end; -1 if the file can't be read. A read that ends
-  // within a chunk of where the one before began goes backwards (as the
-  // encoder plans a file, from its end); any other goes forwards.
-  async readAt(view, offset) {
-    this.backwards = offset < this.lastOffset && offset + CHUNK >= this.lastOffset;
+  // only at the file's end, -1 if the file can't be read; a promise of it
+  // while a chunk is on its way. A read that ends within a chunk of where
+  // the one before began goes backwards (as the encoder plans a file, from
+  // its end); any other goes forwards.
+  readAt(view, offset) {
+    const backwards = offset < this.lastOffset && offset + CHUNK >= this.lastOffset;
+    if (backwards !== this.backwards) this.index = -1;
+    this.backwards = backwards;
     this.lastOffset = offset;
-    const started = performance.now();
-    let count = 0;
+    return this.copy(view, offset, 0);
+  }
+
+  copy(view, offset, count) {
     while (count < view.length && offset + count < this.file.size) {
       const index = Math.floor((offset + count) / CHUNK);
-      this.moveTo(index);
-      const chunk = await this.chunks.get(index);
-      if (chunk === null) return -1;
+      if (index !== this.index) this.moveTo(index);
+      const chunk = this.chunks.get(index);
+      if (chunk.bytes === undefined) {
+        const waiting = performance.now();
+        return chunk.arrived.then(() => {
+          this.readMilliseconds += performance.now() - waiting;
+          return this.copy(view, offset, count);
+        });
+      }
+      if (chunk.bytes === null) return -1;
       const from = offset + count - index * CHUNK;
-      const piece = chunk.subarray(from, from + view.length - count);
+      const piece = chunk.bytes.subarray(from, from + view.length - count);
       if (piece.length === 0) break; // the file is shorter than it said
       view.set(piece, count);
       count += piece.length;
     }
-    this.readMilliseconds += performance.now() - started;
     this.given += count;
     return count;
   }
 
   // The next bytes of the input, from where the last of these ended.
-  async read(view) {
-    const count = await this.readAt(view, this.position);
-    if (count > 0) this.position += count;
-    return count;
+  read(view) {
+    return whenCounted(this.readAt(view, this.position), (count) => {
+      if (count > 0) this.position += count;
+      return count;
+    });
   }
 }
