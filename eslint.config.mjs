@@ -2,8 +2,19 @@
 // and the benchmark's driver, each with the globals of where it runs. The
 // formatting is Prettier's (.prettierrc.json); see HACKING.md.
 import js from '@eslint/js';
+import { readdirSync, readFileSync } from 'node:fs';
 import globals from 'globals';
 
+// The page's script is its files joined (web/make_page.mjs): each sees the
+// names the others declare at their top level.
+const pageFiles = readdirSync('web/page').filter((name) => name.endsWith('.js'));
+const pageNames = Object.fromEntries(
+  pageFiles.flatMap((name) =>
+    [...readFileSync(`web/page/${name}`, 'utf8').matchAll(/^(?:async )?(?:function|const|let) (\w+|\$)/gm)].map(
+      ([, declared]) => [declared, 'writable'],
+    ),
+  ),
+);
 // Rules for scripts of several files joined in one: a file defines names
 // that others use.
 const shared = {
@@ -24,10 +35,13 @@ export default [
     },
   },
   // The page's own script, in the browser.
-  { files: ['web/page.js'], languageOptions: { sourceType: 'script', globals: globals.browser } },
-  // The worker's script: its files joined in one (web/make_page.mjs), after
-  // the modules' loaders (createQuelp_words, createQuelp_simd); each uses
-  // what the files before it define.
+  {
+    files: ['web/page/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...pageNames } },
+    rules: shared,
+  },
+  // The worker's script, after the modules' loaders (createQuelp_words,
+  // createQuelp_simd), which make_page.mjs puts before it.
   {
     files: ['web/worker/*.js'],
     languageOptions: {
@@ -57,11 +71,6 @@ export default [
     rules: shared,
   },
   // The page's half of the worker, which the page's script (after it) uses.
-  {
-    files: ['web/page/*.js'],
-    languageOptions: { sourceType: 'script', globals: { ...globals.browser, startWorker: 'readonly' } },
-    rules: shared,
-  },
   // The browser platform's imports, written into the module by emscripten.
   {
     files: ['web/library.js'],

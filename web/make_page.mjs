@@ -14,7 +14,21 @@ import { fileURLToPath } from 'node:url';
 // The page's script and the worker's, each the files of its concepts in
 // the order they are joined: a file uses only what those before it define,
 // and the last one starts the rest.
-const PAGE_SCRIPTS = ['page/worker.js', 'page.js'];
+const PAGE_SCRIPTS = [
+  'worker.js',
+  'dom.js',
+  'sizes.js',
+  'names.js',
+  'speech.js',
+  'kinds.js',
+  'preview.js',
+  'offers.js',
+  'result.js',
+  'job.js',
+  'decode.js',
+  'encode.js',
+  'start.js',
+].map((name) => `page/${name}`);
 const WORKER_SCRIPTS = ['worker/module.js', 'worker/reading.js', 'worker/output.js', 'worker/loop.js'];
 
 const PAGE_PARTS = ['page.html', 'page.css', ...PAGE_SCRIPTS, ...WORKER_SCRIPTS];

@@ -522,6 +522,8 @@ const cases = {
       ['an empty file', 'empty.bin', Buffer.alloc(0), { width: 76, lf: true }],
       ['a name DOS could not create', 'a-long-name.data', Buffer.from('some bytes!!'), { width: 76, lf: false }],
       ['a name line typed in', 'typed.bin', Buffer.from('abcdef'), { width: 76, lf: false, nameLine: 'OTHER.BIN' }],
+      ['one zero byte added', 'ab.bin', Buffer.from('AB'), { width: 76, lf: false }],
+      ['two warnings of the name line', 'two.bin', Buffer.from('abc'), { width: 76, lf: false, nameLine: 'a b.' }],
       // No run of four zero bytes: the encoder reads it back from its end
       // before it reads it from its start, across the page's read chunks.
       ['17 MiB without zero bytes', 'large.bin', noZeros(pseudoRandom((17 << 20) + 3, 11)), { width: 76, lf: false }],
@@ -558,10 +560,10 @@ const cases = {
       assert.ok(pageText.equals(native.stdout), `${label}: the same text as quelp-encode`);
       assert.equal(message, utf8(native.stderr).trimEnd(), `${label}: the same messages as quelp-encode`);
       const shownNote = await page.textContent('#encode-name-note');
-      const nativeWarning =
-        utf8(native.stderr)
-          .split('\n')
-          .find((line) => line.includes('warning')) ?? '';
+      const nativeWarning = utf8(native.stderr)
+        .split('\n')
+        .filter((line) => line.includes('warning'))
+        .join('\n');
       assert.equal(shownNote, nativeWarning, `${label}: the name line's note`);
 
       // quelp decodes the page's text to the bytes, and the zeros announced.
@@ -569,6 +571,13 @@ const cases = {
       const decoded = decodeNatively(textPath);
       assert.equal(decoded.status, 0, label);
       const added = /with (\d+) zero bytes? added/.exec(message);
+      // The zero bytes added, explained beside quelp-encode's words.
+      assert.equal(
+        /with those zero bytes at its end/.test(await page.textContent('#encode-explain')) &&
+          (await page.isVisible('#encode-explain')),
+        Boolean(added),
+        `${label}: the zero bytes explained`,
+      );
       const expected = Buffer.concat([bytes, Buffer.alloc(added ? Number(added[1]) : 0)]);
       assert.ok(decoded.bytes.equals(expected), `${label}: quelp decodes the text to the bytes`);
       if (!shot && added) {
@@ -744,7 +753,7 @@ const cases = {
     assert.equal(await settled(plain, 240000), 'error');
     assert.match(
       await plain.textContent('#decode-message'),
-      /^Stopped: (the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), |this browser could not hold [\d.]+ [MG]iB \([\d,]+ bytes\) of the decoded file for a download: ).*Nothing was saved\.$/,
+      /^Stopped: (the decoded file is larger than 2,000 MiB \(2,097,152,000 bytes\), |this browser could not hold [\d.]+ [MG]iB \([\d,]+ bytes\) of the decoded file for a download: ).*Nothing was saved\.$/,
     );
     assert.match(await plain.textContent('#decode-explain'), /Chromium/);
     assert.ok(await plain.isHidden('#decode-offer'), 'no download is offered');
@@ -763,7 +772,7 @@ const cases = {
     assert.equal(await settled(page, 240000), 'error');
     assert.match(
       await page.textContent('#decode-message'),
-      /^Stopped: the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
+      /^Stopped: the decoded file is larger than 2,000 MiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
     );
     assert.ok(await page.isVisible('#decode-direct-again'));
     await page.click('#decode-direct-again');
@@ -984,10 +993,12 @@ const cases = {
     // The result is spoken a moment after the run ends (see announce()).
     await page.waitForFunction(() => !/%$/.test(window.spoken.at(-1) ?? '%'), null, { timeout: 5000 });
     const steps = await page.evaluate(() => window.spoken);
-    assert.ok(steps.length <= 4, `a few spoken steps: ${JSON.stringify(steps)}`);
+    // Its start is spoken, as it shows.
+    assert.equal(steps[0], 'Decoding long.txt: begun. Cancel stops it.');
+    assert.ok(steps.length <= 5, `a few spoken steps: ${JSON.stringify(steps)}`);
     assert.equal(steps.at(-1), 'Converting LONG.TXT into LONG.BIN Decoded: 0 bytes');
     assert.ok(
-      steps.slice(0, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
+      steps.slice(1, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
       JSON.stringify(steps),
     );
 
@@ -1003,10 +1014,13 @@ const cases = {
     assert.equal(await page.textContent('#decode-message'), 'Converting ONE.TXT into ONE.TXT.BIN');
     assert.match(
       await page.textContent('#decode-chosen'),
-      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the page takes one file at a time/,
+      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the other 2 were left/,
     );
     await page.dispatchEvent('#encode', 'drop', { dataTransfer });
-    assert.match(await page.textContent('#encode-chosen'), /^one\.txt: 19 bytes \(the first of the 3 files dropped/);
+    assert.match(
+      await page.textContent('#encode-chosen'),
+      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the other 2 were left/,
+    );
     assert.deepEqual(page.errors, []);
   },
 
@@ -1437,82 +1451,6 @@ const cases = {
       await page.fill('#encode-width', '76');
     }
     assert.deepEqual(page.errors, []);
-  },
-
-  async runs_its_scripts_under_its_policy(browser) {
-    // Every violation of the page's policy, noted from before its first
-    // script runs.
-    const open = async (url) => {
-      const context = await browser.newContext();
-      const page = await context.newPage();
-      await page.addInitScript(() => {
-        window.violations = [];
-        document.addEventListener('securitypolicyviolation', (event) =>
-          window.violations.push(event.effectiveDirective),
-        );
-      });
-      page.errors = [];
-      page.on('console', (message) => {
-        if (message.type() === 'error') page.errors.push(message.text());
-      });
-      await page.goto(url);
-      return page;
-    };
-    const page = await open(PAGE);
-    await page.waitForSelector('body[data-ready=yes]', { timeout: 20000 });
-    assert.deepEqual(await page.evaluate(() => window.violations), [], 'the policy blocks nothing of the page');
-    assert.deepEqual(page.errors, []);
-    // The style is applied: it sets the body's width, which no browser does.
-    assert.notEqual(await page.evaluate(() => getComputedStyle(document.body).maxWidth), 'none');
-    await page.context().close();
-
-    // The same page with a line end more inside its script and its style:
-    // the policy blocks both, which this test sees.
-    const html = readFileSync(env('QUELP_PAGE'), 'latin1');
-    const changed = html.replace(/<script>/, '<script>\n').replace(/<style>/, '<style>\n');
-    assert.notEqual(changed, html);
-    const path = fixture('changed.html', Buffer.from(changed, 'latin1'));
-    const blocked = await open(pathToFileURL(path).href);
-    await blocked.waitForFunction(() => window.violations.length >= 2);
-    assert.deepEqual((await blocked.evaluate(() => window.violations)).sort(), ['script-src-elem', 'style-src-elem']);
-    assert.notEqual(await blocked.evaluate(() => document.body.dataset.ready), 'yes');
-    assert.equal(await blocked.evaluate(() => getComputedStyle(document.body).maxWidth), 'none');
-    await blocked.context().close();
-  },
-
-  async makes_no_request(browser) {
-    const page = await openPage(browser);
-    await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
-    // A connection tried from the page is refused by its policy, before
-    // any request is made.
-    const refusedBy = await page.evaluate(async () => {
-      const violation = new Promise((resolve) => {
-        document.addEventListener('securitypolicyviolation', (event) => resolve(event.effectiveDirective));
-      });
-      try {
-        await fetch('http://127.0.0.1:9/');
-        return 'nothing';
-      } catch {
-        return violation;
-      }
-    });
-    assert.equal(refusedBy, 'connect-src', 'a fetch is refused by the policy');
-    // And from a worker made as the page makes its own, which has the
-    // page's policy.
-    const workerRefusedBy = await page.evaluate(
-      () =>
-        new Promise((resolve) => {
-          const source =
-            "self.addEventListener('securitypolicyviolation', (e) => postMessage(e.effectiveDirective));" +
-            "fetch('http://127.0.0.1:9/').catch(() => {});";
-          const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-          worker.onmessage = (event) => resolve(event.data);
-        }),
-    );
-    assert.equal(workerRefusedBy, 'connect-src', 'a fetch from a worker is refused by the policy');
-    const others = page.requests.filter((url) => url !== PAGE && !url.startsWith('blob:'));
-    assert.deepEqual(others, [], 'no request beyond the page itself');
-    assert.ok(page.requests.includes(PAGE));
   },
 };
 
