@@ -51,19 +51,8 @@ export default [
         ...Object.fromEntries(
           [
             ...['createQuelp_words', 'createQuelp_simd'],
-            ...[
-              'steps',
-              'quelpLoaded',
-              'READ_AT',
-              'WRITE',
-              'formatFacts',
-              'nextRequest',
-              'Exit',
-              'Host',
-              'onStack',
-              'shownName',
-            ],
-            ...['Input', 'pageRead', 'partMade', 'Download', 'SavedFile', 'DOWNLOAD_MOST'],
+            ...['steps', 'quelpLoaded', 'READ_AT', 'WRITE', 'formatFacts', 'nextRequest', 'inRun', 'Host'],
+            ...['askPage', 'pageAnswered', 'Input', 'DOWNLOAD_MOST', 'Download', 'SavedFile'],
           ].map((name) => [name, 'readonly']),
         ),
       },

@@ -32,8 +32,8 @@
 //   {type:'too-big', most, kept, memory}     a download given up: past `most` bytes (kept null),
 //                                            or the browser could not hold `kept` bytes
 //   {type:'failed', reason}                  not one of quelp's endings: the page starts a new worker
-// And between this worker and web/page/worker.js alone: a read, where the worker can't read the
-// file, and a part of a download made a Blob:
+// And between this worker and web/page/worker.js alone (reading.js, askPage): a read, where the
+// worker can't read the file, and a part of a download made a Blob:
 //   {type:'read', id, file, start, end} to the page, {type:'chunk', id, buffer|null} back;
 //   {type:'part', id, buffer, size} to the page, {type:'made', id, part: Blob|null, buffer} back.
 'use strict';
@@ -41,17 +41,11 @@
 const PROGRESS_EVERY_MS = 100;
 
 // A job's progress over its reads: `passes` reads of the file, or an
-// encoding's, which plans from the end backwards until its plan is settled,
-// then reads the file once.
+// encoding's, which plans from the file's end backwards until the plan is
+// settled, then reads the file once.
 class Progress {
   constructor(size, { passes = 1, planned = false } = {}) {
-    this.size = size;
-    this.passes = passes;
-    this.planning = planned;
-    this.planned = 0;
-    this.done = 0;
-    this.lastEnd = -1;
-    this.last = 0;
+    Object.assign(this, { size, passes, planning: planned, planned: 0, done: 0, lastEnd: -1, last: 0 });
   }
 
   // A read of `count` bytes at `offset`: the plan is over at the first
@@ -61,9 +55,8 @@ class Progress {
     this.lastEnd = offset + count;
     this.done += count;
     if (this.planning) this.planned += count;
-    const now = performance.now();
-    if (now - this.last < PROGRESS_EVERY_MS) return;
-    this.last = now;
+    if (performance.now() - this.last < PROGRESS_EVERY_MS) return;
+    this.last = performance.now();
     const total = this.planning ? 2 * this.size : this.planned + this.passes * this.size;
     postMessage({ type: 'progress', done: this.done, total });
   }
@@ -71,19 +64,15 @@ class Progress {
 
 // Drives one run of `call` from its start to its end: the status it ended
 // with, or null when its output was given up (a download the browser can't
-// hold), where the run is left unfinished and the module's next start
-// begins anew.
-async function drive(quelp, host, call, args, progress) {
+// hold): the run is then left unfinished, and the module's next start
+// begins anew. Most steps are answered at once, without a wait: a read
+// from a chunk at hand, a write that fills no part.
+function drive(quelp, host, call, strings, numbers, progress) {
   const { input, output } = host;
-  const stack = quelp.stackSave();
-  quelp.host = host;
-  try {
-    quelp[`_${call}`](...args.map((arg) => (typeof arg === 'string' ? onStack(quelp, arg) : arg)));
+  return inRun(quelp, host, strings, async (addresses) => {
+    quelp[`_${call}`](...addresses, ...numbers);
     for (;;) {
-      const { step, bytes, size, offset } = nextRequest(quelp);
-      const view = quelp.HEAPU8.subarray(bytes, bytes + size);
-      // Most steps are answered at once, without a wait: a read from a
-      // chunk at hand, a write that does not fill a part.
+      const { step, view, offset } = nextRequest(quelp);
       if (step === WRITE) {
         let kept = output.write(view);
         if (typeof kept !== 'boolean') kept = await kept;
@@ -97,42 +86,7 @@ async function drive(quelp, host, call, args, progress) {
         quelp._web_got(count);
       }
     }
-  } catch (error) {
-    if (error instanceof Exit) return error.status;
-    throw error;
-  } finally {
-    quelp.stackRestore(stack);
-    quelp.host = null;
-  }
-}
-
-// quelp-encode's check of a name line, which reads and writes nothing: the
-// status it ended with, 0 if it returned.
-function checkName(quelp, host, nameLine) {
-  const stack = quelp.stackSave();
-  quelp.host = host;
-  try {
-    quelp._web_check_name(onStack(quelp, nameLine));
-    return 0;
-  } catch (error) {
-    if (error instanceof Exit) return error.status;
-    throw error;
-  } finally {
-    quelp.stackRestore(stack);
-    quelp.host = null;
-  }
-}
-
-// An output that is never written: the run stops at its first write.
-function noOutput() {
-  return {
-    stopped: null,
-    empty() {},
-    async write() {
-      this.stopped = {};
-      return false;
-    },
-  };
+  });
 }
 
 const memoryOf = (quelp) => quelp.HEAPU8.buffer.byteLength;
@@ -142,60 +96,65 @@ async function decodeOrEncode(quelp, job) {
   let file = job.file;
   let repaired = null;
   const progress = new Progress(file.size, { passes: job.repair ? 3 : 1, planned: job.type === 'encode' });
+  const done = (host, status, made) =>
+    postMessage({
+      type: 'done',
+      job: job.type,
+      status,
+      stdout: host.text('stdout'),
+      stderr: host.text('stderr'),
+      repaired,
+      ...host.told,
+      ...made,
+      output: host.told.outputName === null ? null : made.output,
+      memory: memoryOf(quelp),
+      milliseconds: performance.now() - started,
+      readMilliseconds: host.input.readMilliseconds,
+    });
+  const tooBig = ({ stopped }) =>
+    postMessage({ type: 'too-big', most: DOWNLOAD_MOST, kept: stopped.kept, memory: memoryOf(quelp) });
   // A text to repair is first made well-formed by quelp-encode --repair,
   // held in memory; what is decoded is that text, under the file's name.
   if (job.repair) {
     const repair = new Host(new Input(file), new Download());
-    const status = await drive(quelp, repair, 'web_repair', [file.name, 'repaired.txt'], progress);
-    const made = status === null ? null : await repair.output.finish(status, true);
-    if (made === null) return tooBig(quelp, repair.output);
+    const status = await drive(quelp, repair, 'web_repair', [file.name, 'repaired.txt'], [], progress);
+    const made = status === null ? null : await repair.output.finish();
+    if (made === null) return tooBig(repair.output);
     repaired = repair.text('stderr');
-    if (status !== 0) return done(quelp, job, repair, status, { ...made, output: null }, repaired, started);
+    if (status !== 0) return done(repair, status, { ...made, output: null });
     file = new File([made.output], file.name);
   }
   const output = job.saveTo ? new SavedFile(await job.saveTo.createWritable()) : new Download();
   const host = new Host(new Input(file), output);
-  const args =
+  const [strings, numbers] =
     job.type === 'decode'
-      ? [file.name]
-      : [file.name, job.nameLine, job.outputName, job.width, job.lf ? 1 : 0, job.exact ? 1 : 0];
-  const status = await drive(quelp, host, `web_${job.type}`, args, progress);
+      ? [[file.name], []]
+      : [
+          [file.name, job.nameLine, job.outputName],
+          [job.width, job.lf ? 1 : 0, job.exact ? 1 : 0],
+        ];
+  const status = await drive(quelp, host, `web_${job.type}`, strings, numbers, progress);
   const made = status === null ? null : await output.finish(status, host.told.outputName !== null);
-  if (made === null) return tooBig(quelp, output);
-  done(quelp, job, host, status, made, repaired, started);
-}
-
-function done(quelp, job, host, status, made, repaired, started) {
-  postMessage({
-    type: 'done',
-    job: job.type,
-    status,
-    stdout: host.text('stdout'),
-    stderr: host.text('stderr'),
-    repaired,
-    ...host.told,
-    ...made,
-    output: host.told.outputName === null ? null : made.output,
-    memory: memoryOf(quelp),
-    milliseconds: performance.now() - started,
-    readMilliseconds: host.input.readMilliseconds,
-  });
-}
-
-function tooBig(quelp, output) {
-  postMessage({ type: 'too-big', most: DOWNLOAD_MOST, kept: output.stopped.kept, memory: memoryOf(quelp) });
+  if (made === null) return tooBig(output);
+  done(host, status, made);
 }
 
 async function work(quelp, job) {
   if (job.type === 'check') {
     const host = new Host(null, null);
-    const status = checkName(quelp, host, job.nameLine);
+    const status = await inRun(quelp, host, [job.nameLine], ([nameLine]) => quelp._web_check_name(nameLine) ?? 0);
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
   } else if (job.type === 'show') {
-    postMessage({ type: 'shown', name: job.name, shown: shownName(quelp, job.name) });
+    const shown = await inRun(quelp, null, [job.name], ([name]) => {
+      const at = quelp._web_show_name(name);
+      return new TextDecoder().decode(quelp.HEAPU8.subarray(at, quelp.HEAPU8.indexOf(0, at)));
+    });
+    postMessage({ type: 'shown', name: job.name, shown });
   } else if (job.type === 'name') {
-    const host = new Host(new Input(job.file), noOutput());
-    const status = await drive(quelp, host, 'web_decode', [job.file.name], new Progress(job.file.size));
+    // A decoding whose output stops the run at its first write.
+    const never = { stopped: null, empty() {}, write: () => !(never.stopped = {}) };
+    const host = new Host(new Input(job.file), never);
+    const status = await drive(quelp, host, 'web_decode', [job.file.name], [], new Progress(job.file.size));
     postMessage({ type: 'named', nameLine: host.told.nameLine, outputName: host.told.outputName, status });
   } else {
     await decodeOrEncode(quelp, job);
@@ -203,8 +162,8 @@ async function work(quelp, job) {
 }
 
 // The jobs in the order they came, each begun when the one before has
-// ended: a run holds the module until it ends. The page's answers to reads
-// are taken at once, as the run waits for them.
+// ended: a run holds the module until it ends. The page's answers to what
+// the worker asked of it are taken at once, as the run waits for them.
 let jobs = quelpLoaded.then((quelp) => {
   postMessage({ type: 'ready', steps, facts: formatFacts(quelp), memory: memoryOf(quelp) });
   return quelp;
@@ -212,8 +171,7 @@ let jobs = quelpLoaded.then((quelp) => {
 jobs.catch((error) => postMessage({ type: 'failed', reason: `the module could not be loaded: ${error}` }));
 
 onmessage = ({ data }) => {
-  if (data.type === 'chunk') return pageRead(data);
-  if (data.type === 'made') return partMade(data);
+  if (data.type === 'chunk' || data.type === 'made') return pageAnswered(data);
   jobs = jobs.then(async (quelp) => {
     try {
       await work(quelp, data);
