@@ -51,7 +51,7 @@ export default [
         ...Object.fromEntries(
           [
             ...['createQuelp_words', 'createQuelp_simd'],
-            ...['steps', 'quelpLoaded', 'READ_AT', 'WRITE', 'formatFacts', 'nextRequest', 'inRun', 'Host'],
+            ...['steps', 'quelpLoaded', 'READ_AT', 'WRITE', 'formatFacts', 'nextRequest', 'inRun', 'shownName', 'Host'],
             ...['askPage', 'pageAnswered', 'Input', 'DOWNLOAD_MOST', 'Download', 'SavedFile'],
           ].map((name) => [name, 'readonly']),
         ),

@@ -15,7 +15,8 @@
 //                                            FileSystemFileHandle to write the output to, else a Blob
 //   {type:'encode', file, nameLine, outputName, width, lf, exact, saveTo?}
 //   {type:'check', nameLine}                 quelp-encode's own check of a name line
-//   {type:'show', name}                      a name as quelp shows it (the visible-name rule)
+//   {type:'show', name}                      a name as quelp shows it (the visible-name rule): answered
+//                                            at once, even while a run goes on
 //   {type:'name', file}                      what decoding `file` would create; the run stops at its
 //                                            first write
 // Messages to the page:
@@ -144,12 +145,6 @@ async function work(quelp, job) {
     const host = new Host(null, null);
     const status = await inRun(quelp, host, [job.nameLine], ([nameLine]) => quelp._web_check_name(nameLine) ?? 0);
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
-  } else if (job.type === 'show') {
-    const shown = await inRun(quelp, null, [job.name], ([name]) => {
-      const at = quelp._web_show_name(name);
-      return new TextDecoder().decode(quelp.HEAPU8.subarray(at, quelp.HEAPU8.indexOf(0, at)));
-    });
-    postMessage({ type: 'shown', name: job.name, shown });
   } else if (job.type === 'name') {
     // A decoding whose output stops the run at its first write.
     const never = { stopped: null, empty() {}, write: () => !(never.stopped = {}) };
@@ -170,8 +165,13 @@ let jobs = quelpLoaded.then((quelp) => {
 });
 jobs.catch((error) => postMessage({ type: 'failed', reason: `the module could not be loaded: ${error}` }));
 
-onmessage = ({ data }) => {
+onmessage = async ({ data }) => {
   if (data.type === 'chunk' || data.type === 'made') return pageAnswered(data);
+  // A name is shown at once, even while a run goes on.
+  if (data.type === 'show') {
+    const shown = await shownName(await quelpLoaded, data.name);
+    return postMessage({ type: 'shown', name: data.name, shown });
+  }
   jobs = jobs.then(async (quelp) => {
     try {
       await work(quelp, data);

@@ -42,12 +42,10 @@ class Exit {
   }
 }
 
-// Runs `body` with `host` hearing the module's host calls and `strings` on
-// the module's stack (the run may read them at any step), handed to `body`
-// by their addresses: the status the run ended with, or `body`'s own value.
-async function inRun(quelp, host, strings, body) {
+// Calls `body` with `strings` put on the module's stack, by their
+// addresses; they stay there until it settles.
+async function withStrings(quelp, strings, body) {
   const stack = quelp.stackSave();
-  quelp.host = host;
   try {
     return await body(
       strings.map((string) => {
@@ -57,13 +55,33 @@ async function inRun(quelp, host, strings, body) {
         return at;
       }),
     );
+  } finally {
+    quelp.stackRestore(stack);
+  }
+}
+
+// Runs `body` as withStrings does, with `host` hearing the module's host
+// calls (the run may read the strings at any step): the status the run
+// ended with, or `body`'s own value.
+async function inRun(quelp, host, strings, body) {
+  quelp.host = host;
+  try {
+    return await withStrings(quelp, strings, body);
   } catch (error) {
     if (error instanceof Exit) return error.status;
     throw error;
   } finally {
-    quelp.stackRestore(stack);
     quelp.host = null;
   }
+}
+
+// A name as quelp shows it (web_show_name), which any moment may ask, a
+// run going on or not: it touches nothing of a run's.
+function shownName(quelp, name) {
+  return withStrings(quelp, [name], ([at]) => {
+    const shown = quelp._web_show_name(at);
+    return new TextDecoder().decode(quelp.HEAPU8.subarray(shown, quelp.HEAPU8.indexOf(0, shown)));
+  });
 }
 
 const MESSAGES_KEPT = 64 << 10; // bytes kept of each standard stream
