@@ -51,7 +51,17 @@ export default [
         ...Object.fromEntries(
           [
             ...['createQuelp_words', 'createQuelp_simd'],
-            ...['steps', 'quelpLoaded', 'READ_AT', 'WRITE', 'formatFacts', 'nextRequest', 'inRun', 'shownName', 'Host'],
+            ...[
+              'steps',
+              'quelpLoaded',
+              'READ_AT',
+              'WRITE',
+              'formatFacts',
+              'nextRequest',
+              'inRun',
+              'shownName',
+              'newHost',
+            ],
             ...['askPage', 'pageAnswered', 'Input', 'DOWNLOAD_MOST', 'Download', 'SavedFile'],
           ].map((name) => [name, 'readonly']),
         ),

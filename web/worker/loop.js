@@ -28,7 +28,7 @@
 //   {type:'done', job, status, stdout, stderr, repaired, failure, nameLine, outputName, damage,
 //                 padding, output, toFile, writeError, head, outputSize, memory, milliseconds,
 //                 readMilliseconds}
-//     what the module's host calls told (module.js, Host), what the output made (output.js,
+//     what the module's host calls told (module.js, newHost), what the output made (output.js,
 //     finish), and `repaired`, what the repair said (null without one)
 //   {type:'too-big', most, kept, memory}     a download given up: past `most` bytes (kept null),
 //                                            or the browser could not hold `kept` bytes
@@ -68,10 +68,10 @@ class Progress {
 // hold): the run is then left unfinished, and the module's next start
 // begins anew. Most steps are answered at once, without a wait: a read
 // from a chunk at hand, a write that fills no part.
-function drive(quelp, host, call, strings, numbers, progress) {
+function drive(quelp, host, call, args, progress) {
   const { input, output } = host;
-  return inRun(quelp, host, strings, async (addresses) => {
-    quelp[`_${call}`](...addresses, ...numbers);
+  return inRun(quelp, host, args, async (values) => {
+    quelp[`_${call}`](...values);
     for (;;) {
       const { step, view, offset } = nextRequest(quelp);
       if (step === WRITE) {
@@ -117,8 +117,8 @@ async function decodeOrEncode(quelp, job) {
   // A text to repair is first made well-formed by quelp-encode --repair,
   // held in memory; what is decoded is that text, under the file's name.
   if (job.repair) {
-    const repair = new Host(new Input(file), new Download());
-    const status = await drive(quelp, repair, 'web_repair', [file.name, 'repaired.txt'], [], progress);
+    const repair = newHost(new Input(file), new Download());
+    const status = await drive(quelp, repair, 'web_repair', [file.name, 'repaired.txt'], progress);
     const made = status === null ? null : await repair.output.finish();
     if (made === null) return tooBig(repair.output);
     repaired = repair.text('stderr');
@@ -126,15 +126,12 @@ async function decodeOrEncode(quelp, job) {
     file = new File([made.output], file.name);
   }
   const output = job.saveTo ? new SavedFile(await job.saveTo.createWritable()) : new Download();
-  const host = new Host(new Input(file), output);
-  const [strings, numbers] =
+  const host = newHost(new Input(file), output);
+  const args =
     job.type === 'decode'
-      ? [[file.name], []]
-      : [
-          [file.name, job.nameLine, job.outputName],
-          [job.width, job.lf ? 1 : 0, job.exact ? 1 : 0],
-        ];
-  const status = await drive(quelp, host, `web_${job.type}`, strings, numbers, progress);
+      ? [file.name]
+      : [file.name, job.nameLine, job.outputName, job.width, job.lf ? 1 : 0, job.exact ? 1 : 0];
+  const status = await drive(quelp, host, `web_${job.type}`, args, progress);
   const made = status === null ? null : await output.finish(status, host.told.outputName !== null);
   if (made === null) return tooBig(output);
   done(host, status, made);
@@ -142,14 +139,21 @@ async function decodeOrEncode(quelp, job) {
 
 async function work(quelp, job) {
   if (job.type === 'check') {
-    const host = new Host(null, null);
+    const host = newHost(null, null);
     const status = await inRun(quelp, host, [job.nameLine], ([nameLine]) => quelp._web_check_name(nameLine) ?? 0);
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
   } else if (job.type === 'name') {
     // A decoding whose output stops the run at its first write.
-    const never = { stopped: null, empty() {}, write: () => !(never.stopped = {}) };
-    const host = new Host(new Input(job.file), never);
-    const status = await drive(quelp, host, 'web_decode', [job.file.name], [], new Progress(job.file.size));
+    const stopsAtOnce = {
+      stopped: null,
+      empty() {},
+      write() {
+        this.stopped = {};
+        return false;
+      },
+    };
+    const host = newHost(new Input(job.file), stopsAtOnce);
+    const status = await drive(quelp, host, 'web_decode', [job.file.name], new Progress(job.file.size));
     postMessage({ type: 'named', nameLine: host.told.nameLine, outputName: host.told.outputName, status });
   } else {
     await decodeOrEncode(quelp, job);

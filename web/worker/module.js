@@ -42,31 +42,31 @@ class Exit {
   }
 }
 
-// Calls `body` with `strings` put on the module's stack, by their
-// addresses; they stay there until it settles.
-async function withStrings(quelp, strings, body) {
+// Calls `body` with `args` as the module takes them: each string put on
+// its stack, by its address (kept there until `body` settles), each number
+// as it is.
+async function withArgs(quelp, args, body) {
   const stack = quelp.stackSave();
   try {
-    return await body(
-      strings.map((string) => {
-        const size = quelp.lengthBytesUTF8(string) + 1;
-        const at = quelp.stackAlloc(size);
-        quelp.stringToUTF8(string, at, size);
-        return at;
-      }),
-    );
+    const onStack = (string) => {
+      const size = quelp.lengthBytesUTF8(string) + 1;
+      const at = quelp.stackAlloc(size);
+      quelp.stringToUTF8(string, at, size);
+      return at;
+    };
+    return await body(args.map((arg) => (typeof arg === 'string' ? onStack(arg) : arg)));
   } finally {
     quelp.stackRestore(stack);
   }
 }
 
-// Runs `body` as withStrings does, with `host` hearing the module's host
-// calls (the run may read the strings at any step): the status the run
+// Runs `body` as withArgs does, with `host` hearing the module's host
+// calls (the run may read its strings at any step): the status the run
 // ended with, or `body`'s own value.
-async function inRun(quelp, host, strings, body) {
+async function inRun(quelp, host, args, body) {
   quelp.host = host;
   try {
-    return await withStrings(quelp, strings, body);
+    return await withArgs(quelp, args, body);
   } catch (error) {
     if (error instanceof Exit) return error.status;
     throw error;
@@ -78,7 +78,7 @@ async function inRun(quelp, host, strings, body) {
 // A name as quelp shows it (web_show_name), which any moment may ask, a
 // run going on or not: it touches nothing of a run's.
 function shownName(quelp, name) {
-  return withStrings(quelp, [name], ([at]) => {
+  return withArgs(quelp, [name], ([at]) => {
     const shown = quelp._web_show_name(at);
     return new TextDecoder().decode(quelp.HEAPU8.subarray(shown, quelp.HEAPU8.indexOf(0, shown)));
   });
@@ -86,57 +86,35 @@ function shownName(quelp, name) {
 
 const MESSAGES_KEPT = 64 << 10; // bytes kept of each standard stream
 
-// What one run says besides its output; `told` is what the page is told.
-class Host {
-  constructor(input, output) {
-    this.input = input; // the run's Input (reading.js), or null
-    this.output = output; // where the output goes (output.js), or null
-    this.messages = { stdout: [], stderr: [] };
-    this.told = { failure: null, nameLine: null, outputName: null, damage: null, padding: null };
-  }
-
-  inputSize() {
-    return this.input.file.size;
-  }
-
-  create(name) {
-    this.told.outputName = name;
-    this.output.empty();
-  }
-
-  empty() {
-    this.output.empty();
-  }
-
-  say(toError, bytes) {
-    const kept = this.messages[toError ? 'stderr' : 'stdout'];
-    if (kept.reduce((sum, piece) => sum + piece.length, 0) < MESSAGES_KEPT) kept.push(bytes);
-    return true;
-  }
-
-  // The first failure is the one the run's message is about.
-  failed(what) {
-    this.told.failure ??= what;
-  }
-
-  damage(sentence, mendable) {
-    this.told.damage = { sentence, mendable };
-  }
-
-  nameLine(name) {
-    this.told.nameLine = name;
-  }
-
-  padding(count, whole, stopped) {
-    this.told.padding = { count, whole, stopped };
-  }
-
-  exit(status) {
-    throw new Exit(status);
-  }
-
-  // What was said on 'stdout' or 'stderr', as text.
-  text(stream) {
-    return new TextDecoder().decode(new Uint8Array(this.messages[stream].flatMap((piece) => [...piece])));
-  }
+// What the module's host calls tell of one run besides its output (each
+// called by web/library.js), kept for the page in `told`.
+function newHost(input, output) {
+  const messages = { stdout: [], stderr: [] };
+  const told = { failure: null, nameLine: null, outputName: null, damage: null, padding: null };
+  return {
+    input, // the run's Input (reading.js), or null
+    output, // where the output goes (output.js), or null
+    told,
+    inputSize: () => input.file.size,
+    create(name) {
+      told.outputName = name;
+      output.empty();
+    },
+    empty: () => output.empty(),
+    say(toError, bytes) {
+      const kept = messages[toError ? 'stderr' : 'stdout'];
+      if (kept.reduce((sum, piece) => sum + piece.length, 0) < MESSAGES_KEPT) kept.push(bytes);
+      return true;
+    },
+    // The first failure is the one the run's message is about.
+    failed: (what) => (told.failure ??= what),
+    damage: (sentence, mendable) => (told.damage = { sentence, mendable }),
+    nameLine: (name) => (told.nameLine = name),
+    padding: (count, whole, stopped) => (told.padding = { count, whole, stopped }),
+    exit(status) {
+      throw new Exit(status);
+    },
+    // What was said on 'stdout' or 'stderr', as text.
+    text: (stream) => new TextDecoder().decode(new Uint8Array(messages[stream].flatMap((piece) => [...piece]))),
+  };
 }
