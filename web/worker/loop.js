@@ -69,25 +69,30 @@ class Progress {
 // begins anew. Most steps are answered at once, without a wait: a read
 // from a chunk at hand, a write that fills no part.
 function drive(quelp, host, call, args, progress) {
-  const { input, output } = host;
-  return inRun(quelp, host, args, async (values) => {
+  return inRun(quelp, host, args, (values) => {
     quelp[`_${call}`](...values);
-    for (;;) {
-      const { step, view, offset } = nextRequest(quelp);
-      if (step === WRITE) {
-        let kept = output.write(view);
-        if (typeof kept !== 'boolean') kept = await kept;
-        if (output.stopped) return null;
-        quelp._web_wrote(kept ? 1 : 0);
-      } else {
-        const at = step === READ_AT ? offset : input.position;
-        let count = step === READ_AT ? input.readAt(view, offset) : input.read(view);
-        if (typeof count !== 'number') count = await count;
-        progress.read(at, Math.max(count, 0));
-        quelp._web_got(count);
-      }
-    }
+    return answerRequests(quelp, host.input, host.output, progress);
   });
+}
+
+// Answers the run's requests until it ends (throwing its Exit), or its
+// output is given up (null).
+async function answerRequests(quelp, input, output, progress) {
+  for (;;) {
+    const { step, view, offset } = requestAt(quelp, quelp._web_next());
+    if (step === WRITE) {
+      let kept = output.write(view);
+      if (typeof kept !== 'boolean') kept = await kept;
+      if (output.stopped) return null;
+      quelp._web_wrote(kept ? 1 : 0);
+    } else {
+      const at = step === READ_AT ? offset : input.position;
+      let count = step === READ_AT ? input.readAt(view, offset) : input.read(view);
+      if (typeof count !== 'number') count = await count;
+      progress.read(at, Math.max(count, 0));
+      quelp._web_got(count);
+    }
+  }
 }
 
 const memoryOf = (quelp) => quelp.HEAPU8.buffer.byteLength;
