@@ -52,7 +52,14 @@ function checkName() {
     worker.postMessage({ type: 'check', nameLine: $('encode-name').value });
 }
 
+// quelp-encode's last word on a name line: { nameLine, status }.
+let lastCheck = null;
+
+// Whether quelp-encode's own check refused `nameLine`, as it last said.
+const nameRefused = (nameLine) => lastCheck !== null && lastCheck.nameLine === nameLine && lastCheck.status !== 0;
+
 function showNameNote(message) {
+  lastCheck = { nameLine: message.nameLine, status: message.status };
   if (message.nameLine !== $('encode-name').value) return;
   const note = $('encode-name-note');
   const words = message.stderr.trimEnd();

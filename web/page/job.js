@@ -128,6 +128,11 @@ function failed(reason) {
 function finishJob(message) {
   if (!job) return;
   const { kind, saveTo, note } = job;
+  // An encoding that failed of nothing the platform saw: its name line, if
+  // quelp-encode's own check of it refused it.
+  if (kind === 'encode' && message.type === 'done' && message.status !== 0 && message.failure === null) {
+    if (nameRefused(lastJob.encode.message.nameLine)) message = { ...message, failure: 'name' };
+  }
   endBusy();
   job = null;
   showResult(kind, message, { saveTo, note });
