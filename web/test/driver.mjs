@@ -111,6 +111,12 @@ function pageHelpers() {
     if (object instanceof Blob) test.blobs.set(url, object);
     return url;
   };
+  // A URL let go lets its Blob go here too, as the page means it to.
+  const revoke = URL.revokeObjectURL;
+  URL.revokeObjectURL = (url) => {
+    test.blobs.delete(url);
+    revoke(url);
+  };
 }
 
 // The calls every engine's page has, in terms of the few each engine makes

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { EXAMPLES, PAGE_PATH, decodeInPage, fixture, settled, text } from './helpers.mjs';
+import { EXAMPLES, PAGE_PATH, decodeInPage, fixture, settled, text, zeroRuns } from './helpers.mjs';
 
 // The page served from the loopback, where it has a private file system of
 // its own (a page from file:// has none): its address, and the server's end.
@@ -101,5 +101,19 @@ export default {
       assert.equal(held, 'what it held');
       served.end();
     },
+  },
+
+  async offers_two_large_results_in_a_row(t) {
+    // 1.5 GiB decoded twice in a fresh page: the first result is let go
+    // when the second run starts, so the browser has room for the second.
+    const big = zeroRuns(1.5 * 2 ** 30);
+    const page = await t.open();
+    for (const run of [1, 2]) {
+      await page.setInputFiles('#decode-file', big.path);
+      assert.equal(await settled(page, 240000), 'decoded', `run ${run}: ${await page.textContent('#decode-message')}`);
+      assert.equal(await page.textContent('#decode-size'), `1.5 GiB (${big.decoded.toLocaleString('en')} bytes)`);
+    }
+    const saved = await page.download('#decode-save', { digest: true });
+    assert.equal(saved.size, big.decoded);
   },
 };
