@@ -108,5 +108,33 @@ export default {
     assert.equal(decoded.bytes.length, 3000);
     sameAsQuelp(decoded, late, 'data after 5 MiB of empty lines');
     assert.doesNotMatch(decoded.warning ?? '', /no data|empty/);
+    // Data lines of 98 characters, the widest quelp-encode writes: well-formed;
+    // one of 99 is not.
+    // Runs of zero bytes among the others make lines of two-character tokens
+    // too, so that some lines have 98 characters, not only 96.
+    const payload = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i % 50 < 10 ? 0 : (i * 7 + 1) % 256 || 1)));
+    const made = spawnSync(QUELP_ENCODE, ['--width=98', '--', 'wide.bin'], {
+      cwd: fixture('wide.bin', payload).replace(/\/wide\.bin$/, ''),
+      encoding: 'buffer',
+      timeout: 60000,
+    });
+    const lines = made.stdout.toString('latin1').split('\r\n');
+    const at = lines.findIndex((line) => line.length === 98);
+    assert.ok(at > 0, 'a data line of 98 characters');
+    const widest = fixture('widest.txt', made.stdout);
+    const wellFormed = await decodeInPage(page, widest);
+    assert.equal(wellFormed.warning, null, 'lines of 98 characters');
+    assert.ok(wellFormed.bytes.equals(payload));
+    // A line of 99: the next line's first character joined to it.
+    const longer = [
+      ...lines.slice(0, at),
+      lines[at] + lines[at + 1][0],
+      lines[at + 1].slice(1),
+      ...lines.slice(at + 2),
+    ];
+    const joined = fixture('joined.txt', text(longer.join('\r\n')));
+    const tooLong = await decodeInPage(page, joined);
+    sameAsQuelp(tooLong, joined, 'a line of 99 characters');
+    assert.match(tooLong.warning ?? '', /longer than 98 characters/);
   },
 };
