@@ -76,10 +76,12 @@ export default {
         await writable.close();
         window.showSaveFilePicker = async () => file;
       });
-      const lines = (256 << 20) / 100;
+      // Mostly empty lines, slow to get through, and now and then a data
+      // line: some output written, in a run that lasts.
+      const stretch = `${'\r\n'.repeat(450)}${'B6TQ'.repeat(24)}\r\n`;
       const path = fixture(
         'changing.txt',
-        Buffer.concat([text('out.bin\r\n'), Buffer.alloc(lines * 100, `${'~~'.repeat(49)}\r\n`, 'latin1')]),
+        Buffer.concat([text('out.bin\r\n'), Buffer.alloc(384 << 20, stretch, 'latin1')]),
       );
       await page.check('#decode-direct');
       await page.setInputFiles('#decode-file', path);
@@ -88,13 +90,7 @@ export default {
       // Changed on the disk while it is read: the browser refuses the rest.
       writeFileSync(path, text('changed\r\n'));
       assert.equal(await settled(page, 120000), 'error');
-      // Whichever comes first: the read refused, or a write the private
-      // file system has no room for (its quota is less than the 9.5 GiB
-      // this text makes on most machines).
-      assert.match(
-        await page.textContent('#decode-message'),
-        /Cannot read input file CHANGING\.TXT|Unable to write output file OUT\.BIN/,
-      );
+      assert.match(await page.textContent('#decode-message'), /Cannot read input file CHANGING\.TXT/);
       const held = await page.evaluate(async () =>
         (await (await (await navigator.storage.getDirectory()).getFileHandle('chosen.bin')).getFile()).text(),
       );
