@@ -38,6 +38,12 @@ window.addEventListener('pagehide', () => {
 });
 
 // Enter in the name, or Enter or Space on the button, saves.
+for (const kind of ['decode', 'encode']) {
+  $(`${kind}-offer`).addEventListener('submit', (event) => {
+    event.preventDefault();
+    saveOffered(kind);
+  });
+}
 function saveOffered(kind) {
   if (!offered[kind] || !offered[kind].download) return;
   const field = saveNameField(kind);
