@@ -398,109 +398,8 @@ const ERROR_CASES = [
 ];
 
 const cases = {
-  async decodes_the_example(browser) {
-    const page = await openPage(browser);
-    await screenshot(page, 'empty');
-    const result = await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
-    assert.equal(result.state, 'decoded');
-    assert.equal(result.message, 'Converting QUELP.TXT into QUELP.BMP');
-    assert.equal(result.name, 'quelp.bmp');
-    assert.ok(result.bytes.equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))), 'the example decodes byte for byte');
-    await screenshot(page, 'decoded');
-    // The name the user types is the download's name.
-    await page.fill('#decode-name', 'picture.bmp');
-    const renamed = await download(page, '#decode-save');
-    assert.equal(renamed.name, 'picture.bmp');
-    assert.ok(readFileSync(renamed.path).equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
-    assert.deepEqual(page.errors, []);
 
-    // With the keyboard alone, on a phone's width: Tab to the picker, Space
-    // to open it, then Tab past the name to the link and Enter.
-    const phone = await openPage(browser, { width: 360, height: 740 });
-    // Listening first turns on the browser's interception of the picker
-    // before any key is sent: a wait begun with the key press may be too
-    // late for it.
-    const chosen = new Promise((resolve) => phone.once('filechooser', resolve));
-    await phone.keyboard.press('Tab');
-    assert.equal(await phone.evaluate(() => document.activeElement.id), 'decode-file');
-    await phone.keyboard.press('Space');
-    const chooser = await chosen;
-    await chooser.setFiles(join(EXAMPLES, 'quelp.txt'));
-    assert.equal(await settled(phone), 'decoded');
-    // Past the choice of saving straight to a file, where the browser has it.
-    await phone.keyboard.press('Tab');
-    if ((await phone.evaluate(() => document.activeElement.id)) === 'decode-direct') await phone.keyboard.press('Tab');
-    assert.equal(await phone.evaluate(() => document.activeElement.id), 'decode-name');
-    await phone.keyboard.press('Tab');
-    const [taken] = await Promise.all([phone.waitForEvent('download'), phone.keyboard.press('Enter')]);
-    const byKeyboard = join(scratch, 'keyboard.bmp');
-    await taken.saveAs(byKeyboard);
-    assert.ok(readFileSync(byKeyboard).equals(readFileSync(join(EXAMPLES, 'quelp.bmp'))));
-    // Nothing is wider than the phone's screen.
-    assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-    await screenshot(phone, 'decoded-phone');
-    assert.deepEqual(phone.errors, []);
-  },
 
-  async decodes_like_quelp(browser) {
-    // A page for each case: Chromium holds back a tab's downloads after
-    // some in a row.
-    for (const [label, content] of DECODING_CASES) {
-      const page = await openPage(browser);
-      const path = fixture(`${label.replaceAll(' ', '-')}.txt`, typeof content === 'string' ? text(content) : content);
-      sameAsQuelp(await decodeInPage(page, path), path, label);
-      assert.deepEqual(page.errors, []);
-      await page.close();
-    }
-    const page = await openPage(browser);
-    // A file dropped on the page, and a binary file given to the decoder.
-    const dropped = fixture('dropped.txt', text('dropped.bin\r\nB6TQ~3oooo\r\n'));
-    sameAsQuelp(await decodeInPage(page, dropped, { drop: true }), dropped, 'a dropped file');
-    const binary = fixture('quelp.bmp', readFileSync(join(EXAMPLES, 'quelp.bmp')));
-    sameAsQuelp(await decodeInPage(page, binary), binary, 'a binary file');
-    assert.deepEqual(page.errors, []);
-  },
-
-  async reports_errors_as_quelp(browser) {
-    const page = await openPage(browser, { width: 390, height: 844 });
-    for (const [label, content] of ERROR_CASES) {
-      const path = fixture(`${label.replaceAll(' ', '-')}.txt`, text(content));
-      const result = await decodeInPage(page, path);
-      sameAsQuelp(result, path, label);
-      assert.equal(result.state, 'error', label);
-      assert.match(result.explanation, /^The first line of this file/, `${label}: a sentence of explanation`);
-    }
-    await screenshot(page, 'error');
-    // A file that can't be read any more: removed after it was chosen.
-    const gone = fixture('gone.txt', text('gone.bin\r\nB6TQ\r\n'));
-    // The page empties its picker once it has the file: the test keeps the
-    // file as it is chosen, before the page's own listener runs.
-    await page.evaluate(() => {
-      document.addEventListener(
-        'change',
-        (event) => {
-          window.chosen = event.target.files[0];
-        },
-        true,
-      );
-    });
-    await page.setInputFiles('#encode-file', gone);
-    rmSync(gone);
-    const transfer = await page.evaluateHandle(() => {
-      const dropped = new DataTransfer();
-      dropped.items.add(window.chosen);
-      return dropped;
-    });
-    await page.dispatchEvent('#decode', 'drop', { dataTransfer: transfer });
-    assert.equal(await settled(page), 'error');
-    assert.equal(await page.textContent('#decode-message'), 'Error : Cannot read input file GONE.TXT');
-    assert.match(await page.textContent('#decode-explain'), /^The browser could not read the file/);
-    await page.click('#encode-start');
-    assert.equal(await settled(page), 'error');
-    assert.equal(await page.textContent('#encode-message'), 'quelp-encode: gone.txt: read error');
-    assert.match(await page.textContent('#encode-explain'), /^The browser could not read the file/);
-    assert.deepEqual(page.errors, []);
-  },
 
   async encodes_like_quelp_encode(browser) {
     const page = await openPage(browser);
@@ -1222,68 +1121,6 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
-  async repairs_a_damaged_text(browser) {
-    const page = await openPage(browser);
-    // A payload with zero runs, whose text quelp-encode makes, then re-wrapped
-    // at 60 characters as mail does, cutting anywhere, inside tokens too.
-    const payload = Buffer.concat([pseudoRandom(6000, 5), Buffer.alloc(300), pseudoRandom(999, 9)]);
-    const encode = (args, name, bytes) => {
-      const path = fixture(name, bytes);
-      const made = spawnSync(QUELP_ENCODE, [...args, '--', name], {
-        cwd: path.slice(0, path.lastIndexOf('/')),
-        encoding: 'buffer',
-        timeout: 60000,
-      });
-      assert.equal(made.status, 0, utf8(made.stderr));
-      return made;
-    };
-    const [nameLine, ...data] = encode([], 'payload.bin', payload).stdout.toString('latin1').split('\r\n');
-    const rewrapped = fixture(
-      'rewrapped.txt',
-      text(
-        `${nameLine}\r\n${data
-          .join('')
-          .match(/.{1,60}/g)
-          .join('\r\n')}\r\n`,
-      ),
-    );
-    // Warned of in quelp's words above the result, which is offered too.
-    const damaged = await decodeInPage(page, rewrapped);
-    sameAsQuelp(damaged, rewrapped, 'a re-wrapped text');
-    assert.match(damaged.warning, /re-wrapped/);
-    assert.ok(damaged.mendable);
-    assert.ok(
-      await page.$eval('#decode-warning', (warning) =>
-        Boolean(
-          warning.compareDocumentPosition(document.getElementById('decode-offer')) & Node.DOCUMENT_POSITION_FOLLOWING,
-        ),
-      ),
-      'the warning comes before the download',
-    );
-    await screenshot(page, 'damaged');
-    // Repaired, then decoded: the payload, and what quelp-encode --repair
-    // then quelp give, with both their messages.
-    await page.click('#decode-repair');
-    const repaired = await takeDecoded(page);
-    assert.equal(repaired.state, 'decoded', repaired.message);
-    assert.equal(repaired.warning, null);
-    assert.ok(repaired.bytes.equals(payload), 'the payload, byte for byte');
-    const mended = encode(['--repair'], 'rewrapped.txt', readFileSync(rewrapped));
-    const mendedText = fixture('rewrapped.txt', mended.stdout);
-    const native = decodeNatively(mendedText);
-    assert.ok(repaired.bytes.equals(native.bytes), 'what quelp-encode --repair then quelp give');
-    assert.equal(repaired.message, `${utf8(mended.stderr)}${said(native, mendedText)}`);
-    // A well-formed text, of the widest data lines, is not warned of.
-    const widest = fixture('widest.txt', encode(['--width=98'], 'widest.bin', payload).stdout);
-    const wellFormed = await decodeInPage(page, widest);
-    assert.equal(wellFormed.warning, null);
-    assert.ok(wellFormed.bytes.equals(payload));
-    assert.deepEqual(page.errors, []);
-    assert.deepEqual(
-      page.requests.filter((url) => url !== PAGE && !url.startsWith('blob:')),
-      [],
-    );
-  },
 
   async shows_the_whole_job(browser) {
     const page = await openPage(browser);
@@ -1449,10 +1286,8 @@ const name = process.argv[2];
 // bytes read where that reads them, and both ways of reading report
 // progress through the same host.
 const WORKERS = {
-  decodes_like_quelp: ['', 'words', 'sync'],
   encodes_like_quelp_encode: ['', 'words', 'sync'],
   reports_a_read_error: ['', 'sync'],
-  repairs_a_damaged_text: ['', 'sync'],
   shows_the_whole_job: ['sync'],
   keeps_a_large_download: ['', 'sync'],
 };

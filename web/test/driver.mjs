@@ -28,7 +28,6 @@ export const LACKS = {
   chromium: {},
   firefox: {
     colorScheme: 'Firefox over WebDriver BiDi has no emulation of the colour scheme',
-    fileChooser: "Firefox over WebDriver BiDi can't answer the file picker opened from the keyboard",
     savePicker: 'Firefox has no save-file picker (showSaveFilePicker)',
   },
   webkit: {
