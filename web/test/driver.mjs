@@ -29,6 +29,8 @@ export const LACKS = {
   firefox: {
     colorScheme: 'Firefox over WebDriver BiDi has no emulation of the colour scheme',
     savePicker: 'Firefox has no save-file picker (showSaveFilePicker)',
+    staleFileRefused:
+      'Firefox reads a file that changed on the disk after it was chosen, where Chromium refuses it: there is no read error to see',
   },
   webkit: {
     consoleWhileLoading:
