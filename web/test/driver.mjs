@@ -29,6 +29,7 @@ export const LACKS = {
   firefox: {
     colorScheme: 'Firefox over WebDriver BiDi has no emulation of the colour scheme',
     savePicker: 'Firefox has no save-file picker (showSaveFilePicker)',
+    servedOrigin: 'the tests serve the page at an origin of its own through Chromium alone',
     staleFileRefused:
       'Firefox reads a file that changed on the disk after it was chosen, where Chromium refuses it: there is no read error to see',
   },
@@ -38,6 +39,8 @@ export const LACKS = {
     colorScheme: 'WebDriver has no emulation of the colour scheme',
     fileChooser: "WebDriver can't answer the file picker opened from the keyboard",
     savePicker: 'WebKit has no save-file picker (showSaveFilePicker)',
+    servedOrigin: 'the tests serve the page at an origin of its own through Chromium alone',
+    initScript: "WebDriver runs no script in WebKit's page before the page's own",
     savedName:
       "WebDriver can't take a download from WebKit: the tests read the link's Blob back in the page, which gives the name the page offers, not the one the browser would save",
   },
@@ -109,7 +112,10 @@ function pageHelpers() {
   const make = URL.createObjectURL;
   URL.createObjectURL = (object) => {
     const url = make(object);
-    if (object instanceof Blob) test.blobs.set(url, object);
+    if (object instanceof Blob) {
+      test.blobs.set(url, object);
+      test.lastBlob = object;
+    }
     return url;
   };
 }
@@ -280,6 +286,21 @@ class PuppeteerPage extends Page {
     page.on('request', (request) => this.requests.push(request.url()));
   }
 
+  // A script run in the page before its own, at each load.
+  async addInitScript(fn) {
+    await this.page.evaluateOnNewDocument(fn);
+  }
+
+  // Answers the page's requests under `prefix` with `body`, as a web
+  // server there would (an origin of the page's own, which file:// is not).
+  async serve(prefix, body) {
+    await this.page.setRequestInterception(true);
+    this.page.on('request', (request) => {
+      if (request.url().startsWith(prefix)) request.respond({ status: 200, contentType: 'text/html', body });
+      else request.continue();
+    });
+  }
+
   async goto(url) {
     await this.page.evaluateOnNewDocument(pageHelpers);
     await this.page.goto(url);
@@ -344,10 +365,13 @@ class PuppeteerBrowser {
   // A page in a fresh context (Chromium's, with a download folder of its
   // own), or a new tab (Firefox, which saves to the one folder its
   // preferences name).
-  async newPage({ width = 1000, height = 900 } = {}) {
+  async newPage({ width = 1000, height = 900, persistent = false } = {}) {
     let page;
     let folder = this.downloads;
-    if (this.engine === 'chromium') {
+    if (this.engine === 'chromium' && persistent) {
+      // The browser's own context, whose profile is on disk.
+      page = await this.browser.defaultBrowserContext().newPage();
+    } else if (this.engine === 'chromium') {
       folder = mkdtempSync(join(this.scratch, 'downloads-'));
       const context = await this.browser.createBrowserContext({
         downloadBehavior: { policy: 'allow', downloadPath: folder },
