@@ -133,7 +133,8 @@ class Page {
     for (;;) {
       const value = await this.evaluate(fn, arg);
       if (value) return value;
-      if (Date.now() > until) throw new Error(`waited ${timeout} ms in ${this.engine} for ${fn}`);
+      if (Date.now() > until)
+        throw new Error(`waited ${timeout} ms in ${this.engine} for ${fn} (${JSON.stringify(arg)})`);
       await sleep(interval);
     }
   }
