@@ -488,9 +488,14 @@ class WebKitPage extends Page {
     // The window as big as its page should be: the window's frame and the
     // browser's bar take what the page is then short of.
     const { width, height } = this.viewport;
-    for (let tries = 0; tries < 3; tries += 1) {
+    for (let tries = 0; ; tries += 1) {
       const inner = await this.evaluate(() => [innerWidth, innerHeight]);
       if (inner[0] === width && inner[1] === height) break;
+      if (tries === 3) {
+        // MiniBrowser's bar keeps its window from getting narrower.
+        console.log(`webkit: the page is ${inner[0]} × ${inner[1]} px, not ${width} × ${height}`);
+        break;
+      }
       const rect = await this.session.send('GET', '/window/rect');
       await this.session.send('POST', '/window/rect', {
         width: rect.width + width - inner[0],
