@@ -351,6 +351,16 @@ class PuppeteerPage extends Page {
     await this.page.screenshot({ path, fullPage: true });
   }
 
+  // The JavaScript heaps in use, of the page and of its workers, in bytes
+  // (Chromium's DevTools protocol alone tells them; for the benchmark).
+  async heapUsed() {
+    if (this.engine !== 'chromium') return null;
+    let total = (await this.page.metrics()).JSHeapUsedSize;
+    for (const worker of this.page.workers())
+      total += (await worker.client.send('Runtime.getHeapUsage').catch(() => ({ usedSize: 0 }))).usedSize;
+    return total;
+  }
+
   async end() {
     await this.page.close();
   }
@@ -383,6 +393,15 @@ class PuppeteerBrowser {
     }
     await page.setViewport({ width, height });
     return new PuppeteerPage(this.engine, page, folder);
+  }
+
+  // The browser's first process, whose descendants are all of its own.
+  pid() {
+    return this.browser.process().pid;
+  }
+
+  async version() {
+    return this.browser.version();
   }
 
   async close() {
@@ -669,12 +688,22 @@ class WebKitBrowser {
         },
       });
       this.session = new WebDriverSession(`http://127.0.0.1:${this.port}/session/${created.sessionId}`);
+      this.browserVersion = `${created.capabilities.browserName} ${created.capabilities.browserVersion}`;
       window = await this.session.send('GET', '/window');
     } else {
       ({ handle: window } = await this.session.send('POST', '/window/new', { type: 'window' }));
     }
     this.windows.push(window);
     return new WebKitPage(this, this.session, window, { width, height });
+  }
+
+  // WebKitWebDriver's process, whose descendants are the browser's.
+  pid() {
+    return this.driver.pid;
+  }
+
+  async version() {
+    return this.browserVersion ?? 'WebKitGTK';
   }
 
   async switchTo(window) {
