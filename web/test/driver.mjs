@@ -118,6 +118,13 @@ function pageHelpers() {
     }
     return url;
   };
+  // A URL let go lets its Blob go here too, as the page means it to.
+  const revoke = URL.revokeObjectURL;
+  URL.revokeObjectURL = (url) => {
+    if (test.lastBlob === test.blobs.get(url)) test.lastBlob = null;
+    test.blobs.delete(url);
+    revoke(url);
+  };
 }
 
 // The calls every engine's page has, in terms of the few each engine makes
