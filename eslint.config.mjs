@@ -2,7 +2,25 @@
 // and the benchmark's driver, each with the globals of where it runs. The
 // formatting is Prettier's (.prettierrc.json); see HACKING.md.
 import js from '@eslint/js';
+import { readdirSync, readFileSync } from 'node:fs';
 import globals from 'globals';
+
+// The page's script is its files joined (web/make_page.mjs): each sees the
+// names the others declare at their top level.
+const pageFiles = readdirSync('web/page').filter((name) => name.endsWith('.js'));
+const pageNames = Object.fromEntries(
+  pageFiles.flatMap((name) =>
+    [...readFileSync(`web/page/${name}`, 'utf8').matchAll(/^(?:async )?(?:function|const|let) (\w+|\$)/gm)].map(
+      ([, declared]) => [declared, 'writable'],
+    ),
+  ),
+);
+// Rules for scripts of several files joined in one: a file defines names
+// that others use.
+const shared = {
+  'no-unused-vars': ['error', { caughtErrors: 'none', vars: 'local' }],
+  'no-redeclare': ['error', { builtinGlobals: false }],
+};
 
 export default [
   { ignores: ['build/**', 'node_modules/**'] },
@@ -17,16 +35,41 @@ export default [
     },
   },
   // The page's own script, in the browser.
-  { files: ['web/page.js'], languageOptions: { sourceType: 'script', globals: globals.browser } },
+  {
+    files: ['web/page/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...pageNames } },
+    rules: shared,
+  },
   // The worker's script, after the modules' loaders (createQuelp_words,
   // createQuelp_simd), which make_page.mjs puts before it.
   {
-    files: ['web/host.js'],
+    files: ['web/worker/*.js'],
     languageOptions: {
       sourceType: 'script',
-      globals: { ...globals.worker, createQuelp_words: 'readonly', createQuelp_simd: 'readonly' },
+      globals: {
+        ...globals.worker,
+        ...Object.fromEntries(
+          [
+            ...['createQuelp_words', 'createQuelp_simd'],
+            ...[
+              'steps',
+              'quelpLoaded',
+              'READ_AT',
+              'WRITE',
+              'formatFacts',
+              'nextRequest',
+              'inRun',
+              'shownName',
+              'newHost',
+            ],
+            ...['askPage', 'pageAnswered', 'Input', 'DOWNLOAD_MOST', 'Download', 'SavedFile'],
+          ].map((name) => [name, 'readonly']),
+        ),
+      },
     },
+    rules: shared,
   },
+  // The page's half of the worker, which the page's script (after it) uses.
   // The browser platform's imports, written into the module by emscripten.
   {
     files: ['web/library.js'],

@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "decode/line_decoder.h"
+#include "decode/decoding.h"
 #include "support/damage.h"
 #include "support/decode_helpers.h"
 #include "support/encode_helpers.h"
@@ -28,14 +29,10 @@ Judgement judged(const std::string& text) {
     std::FILE* output = std::tmpfile();
     if (!input || !output || pwrite(fileno(input), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
         std::abort();
-    InputStream in;
-    input_start(&in, fileno(input));
-    char name_line[PIECE_SIZE];
-    Judgement judgement;
-    read_name_line(&in, name_line, &judgement);
-    OutputStream out;
-    output_start(&out, fileno(output));
-    decode(&in, &out, &judgement);
+    auto decoding = std::make_unique<Decoding>();
+    decoding_start(decoding.get());
+    carry_decoding_between(decoding.get(), fileno(input), fileno(output));
+    Judgement judgement = decoding->judgement;
     std::fclose(input);
     std::fclose(output);
     return judgement;

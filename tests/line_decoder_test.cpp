@@ -1,14 +1,14 @@
 // The line decoder: the worked cases the encoder's tests share, then the
 // odd ones, which the encoder never writes: values outside 0 to 63, a
 // token that runs past the text of its piece, lines cut and joined.
-#include "decode/line_decoder.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
+#include "decode/decoding.h"
 #include "decode_helpers.h"
 #include "same_bytes.h"
 #include "scratch.h"
@@ -111,18 +111,16 @@ TEST(LineDecoder, StopsWhenOutputFails) {
     ScratchDir dir;
     std::string input = (dir.path / "in.txt").string();
     write_file(input, std::string(4000, '~') + "\n");
-    InputStream in;
-    ASSERT_TRUE(input_open(&in, input.c_str()));
-    OutputStream out;
-    output_start(&out, file_open_write("/dev/full", Links::Follow));
-    ASSERT_NE(out.file, NO_FILE);
-    Judgement judgement;
-    judgement_start(&judgement);
-    decode(&in, &out, &judgement);
-    EXPECT_FALSE(output_flush(&out));
-    EXPECT_FALSE(in.ended);  // gave up early: the rest of the input was never read
-    file_close(out.file);
-    file_close(in.file);
+    FileHandle in = file_open_read(input.c_str());
+    ASSERT_NE(in, NO_FILE);
+    FileHandle out = file_open_write("/dev/full", Links::Follow);
+    ASSERT_NE(out, NO_FILE);
+    auto decoding = std::make_unique<Decoding>();
+    decoding_start_at_data(decoding.get());
+    EXPECT_FALSE(carry_decoding_between(decoding.get(), in, out));
+    EXPECT_FALSE(decoding->in.ended);  // gave up early: the rest of the input was never read
+    file_close(out);
+    file_close(in);
 }
 
 }  // namespace
@@ -140,16 +138,13 @@ TEST(LineDecoder, NoSystemReadAfterTheEnd) {
         ASSERT_EQ(pipe(ends), 0);
         ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
         ASSERT_EQ(write(ends[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
-        InputStream in;
-        input_start(&in, ends[0]);
-        OutputStream out;
-        output_start(&out, file_open_write(output.c_str(), Links::Refuse));
-        Judgement judgement;
-        judgement_start(&judgement);
-        decode(&in, &out, &judgement);
-        EXPECT_TRUE(output_flush(&out));
-        EXPECT_FALSE(in.failed) << data;
-        file_close(out.file);
+        FileHandle out = file_open_write(output.c_str(), Links::Refuse);
+        auto decoding = std::make_unique<Decoding>();
+        decoding_start_at_data(decoding.get());
+        EXPECT_TRUE(carry_decoding_between(decoding.get(), ends[0], out));
+        EXPECT_FALSE(decoding_failed(decoding.get())) << data;
+        file_close(out);
+        unlink(output.c_str());
         close(ends[0]);
         close(ends[1]);
     }

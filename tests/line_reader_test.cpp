@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "scratch.h"
 
 namespace {
@@ -18,18 +19,25 @@ using Pieces = std::vector<std::string>;
 
 // Reads the stream to its end, checking that every piece is zero-terminated
 // and that the end, once reported, stays reported with the empty text.
-Pieces read_all(InputStream* in) {
+// The next piece, with each block the reader asks for read from `file`.
+std::size_t next_piece(InputStream* in, FileHandle file, char* line) {
+    std::size_t stored = 0;
+    while (!read_piece(in, line, &stored)) input_got(in, file_read(file, input_block(in), INPUT_BLOCK));
+    return stored;
+}
+
+Pieces read_all(InputStream* in, FileHandle file) {
     Pieces pieces;
     char line[PIECE_SIZE];
     std::size_t stored;
-    while ((stored = read_piece(in, line)) > 0) {
+    while ((stored = next_piece(in, file, line)) > 0) {
         EXPECT_LE(stored, PIECE_CHARS);
         EXPECT_EQ(line[stored], '\0');
         pieces.emplace_back(line, stored);
     }
     for (int again = 0; again < 3; ++again) {
         std::memset(line, 'x', sizeof line);
-        EXPECT_EQ(read_piece(in, line), 0u);
+        EXPECT_EQ(next_piece(in, file, line), 0u);
         EXPECT_EQ(line[0], '\0');
     }
     return pieces;
@@ -38,10 +46,13 @@ Pieces read_all(InputStream* in) {
 Pieces pieces_of(const std::string& bytes) {
     ScratchDir dir;
     write_file(dir.path / "in.txt", bytes);
+    FileHandle file = file_open_read((dir.path / "in.txt").c_str());
+    EXPECT_NE(file, NO_FILE);
     InputStream in;
-    EXPECT_TRUE(input_open(&in, (dir.path / "in.txt").c_str()));
-    Pieces pieces = read_all(&in);
+    input_start(&in);
+    Pieces pieces = read_all(&in, file);
     EXPECT_FALSE(in.failed);
+    file_close(file);
     return pieces;
 }
 
@@ -111,8 +122,8 @@ TEST(LineReader, FailedReadEndsInputAndIsReported) {
     FileHandle write_only = file_create_new(name.c_str(), &taken);
     ASSERT_NE(write_only, NO_FILE);
     InputStream in;
-    input_start(&in, write_only);
-    EXPECT_EQ(read_all(&in), Pieces{});
+    input_start(&in);
+    EXPECT_EQ(read_all(&in, write_only), Pieces{});
     EXPECT_TRUE(in.failed);
     file_close(write_only);
 }
@@ -129,8 +140,8 @@ TEST(LineReader, NoSystemReadAfterTheEnd) {
                     6),
               6);
     InputStream in;
-    input_start(&in, ends[0]);
-    EXPECT_EQ(read_all(&in), Pieces{"ab"});
+    input_start(&in);
+    EXPECT_EQ(read_all(&in, ends[0]), Pieces{"ab"});
     EXPECT_FALSE(in.failed);
     close(ends[0]);
     close(ends[1]);

@@ -1,5 +1,6 @@
 // The command-line driver: checks the arguments, settles the output name,
-// creates the output and hands both files to the decoder.
+// creates the output and carries the decoding's reads and writes between
+// the files and the decoder.
 #include "cli/driver.h"
 
 #include <cctype>
@@ -9,9 +10,8 @@
 #include "cli/confirm.h"
 #include "cli/console.h"
 #include "cli/messages.h"
+#include "decode/decoding.h"
 #include "decode/judgement.h"
-#include "decode/line_decoder.h"
-#include "decode/line_reader.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,17 +44,19 @@ bool overwrites_input(FileHandle file, FileHandle input) {
 
 // Opens the input, by name or as standard input. `sole`: it is the only
 // argument.
-void open_input(Console* console, InputStream* in, const char* name, bool sole) {
+FileHandle open_input(Console* console, const char* name, bool sole) {
+    FileHandle file = NO_FILE;
     if (is_standard_stream(name)) {
-        FileHandle file = standard_input_as_file();
+        file = standard_input_as_file();
         if (file == NO_FILE) fail_to_open_input(console, name);
-        input_start(in, file);
-    } else if (!input_open(in, name)) {
+    } else {
+        file = file_open_read(name);
         // A sole -h or --HELP that names no file was most likely meant as
         // an option.
-        fail_to_open_input(console, name, sole && reads_as_option(name) && !file_exists(name));
+        if (file == NO_FILE) fail_to_open_input(console, name, sole && reads_as_option(name) && !file_exists(name));
     }
-    if (file_is_stand_in(in->file)) fail_to_open_input(console, name);
+    if (file_is_stand_in(file)) fail_to_open_input(console, name);
+    return file;
 }
 
 // How much of an existing output is read to judge whether it holds an
@@ -121,54 +123,116 @@ FileHandle create_output_from_name_line(Console* console, const char* name, File
     return create_output(console, name, input, false);
 }
 
+// The run's state from quelp_start to its end, kept from one run to the
+// next: a run ends by unwinding past any destructor (the page), or with
+// the process.
+struct QuelpRun {
+    Console console;
+    FileHandle input, output;
+    const char *input_name, *output_name;
+    bool named_by_user;
+    char name_room[NAME_SIZE];
+    char name_line[PIECE_SIZE];
+    char** argv;
+};
+
+QuelpRun run;
+Decoding decoding;
+
+// Once the name line is read, before any data line is decoded: settles the
+// output name, asks about an existing file, creates the output and says
+// "Converting". Kept out of the loop's frame, which it would only crowd.
+[[gnu::noinline]] void settle_output() {
+    Console* console = &run.console;
+    if (decoding_failed(&decoding)) fail_to_read_input(console, run.input_name);
+    // A name the user gave is used as given. A name from inside the input is
+    // checked with the user before it replaces a file, and never followed
+    // through a symbolic link.
+    std::memcpy(run.name_line, decoding.name_line, sizeof run.name_line);
+    const char* output_name = run.named_by_user ? run.argv[2] : name_from_name_line(run.name_line, run.name_room);
+    if (!run.named_by_user) console_tell_name_line(output_name);
+    bool output_named = !(run.named_by_user && is_standard_stream(output_name));
+    if (output_named && !file_is_terminal(run.input) && file_is_same(run.input, output_name))
+        fail_as_input(console, output_name);
+    // Messages written into the output would corrupt it.
+    if (output_named) keep_messages_out_of_named(console, output_name);
+    run.output_name = output_name;
+    run.output = run.named_by_user ? create_output(console, output_name, run.input, true)
+                                   : create_output_from_name_line(console, output_name, run.input,
+                                                                  is_standard_stream(run.input_name));
+    say_converting(console, run.input_name, output_name);
+}
+
+// Once the input has ended and every byte is written: closes the output,
+// tells of a failed read and of damage, and ends the run.
+[[noreturn, gnu::noinline]] void finish_run() {
+    Console* console = &run.console;
+    if (!file_close(run.output)) fail_to_write_output(console, run.output_name);
+    if (decoding_failed(&decoding)) fail_to_read_input(console, run.input_name);
+    if (judgement_found_damage(&decoding.judgement))
+        warn_of_damage(console, run.input_name, run.input, &decoding.judgement);
+    finish(console, 0);
+}
+
+[[noreturn, gnu::noinline]] void fail_to_write() { fail_to_write_output(&run.console, run.output_name); }
+
+// The program's loop: each read and write made from this one frame, with
+// the decoding inlined into it (see decoding_next).
+[[noreturn, gnu::flatten]] void carry_requests() {
+    for (;;) {
+        DecodingRequest request = quelp_next();
+        if (request.step == DecodingStep::Read)
+            quelp_got(file_read(run.input, request.bytes, request.size));
+        else
+            quelp_wrote(file_write(run.output, request.bytes, request.size));
+    }
+}
+
 }  // namespace
 
-void run_quelp(int argc, char** argv) {
+void quelp_start(int argc, char** argv) {
     process_start();
-    Console console;
-    console_start(&console);
-    if (argc != 2 && argc != 3) fail_usage(&console);
-    if (argc == 2) answer_help_or_version(&console, argv[1]);
+    Console* console = &run.console;
+    console_start(console);
+    if (argc != 2 && argc != 3) fail_usage(console);
+    if (argc == 2) answer_help_or_version(console, argv[1]);
 
-    const char* input_name = argv[1];
-    InputStream in;
-    open_input(&console, &in, input_name, argc == 2);
+    run.argv = argv;
+    run.input_name = argv[1];
+    run.output = NO_FILE;
+    run.output_name = nullptr;
+    run.named_by_user = argc == 3;
+    run.input = open_input(console, run.input_name, argc == 2);
     // Messages written into the input would be read back as data; a terminal
     // keeps nothing, and what it shows is the user's to see. What is typed
     // there after the name line is the data, which a failed run leaves
     // unread.
-    if (file_is_terminal(in.file))
-        console.typed_on = in.file;
+    if (file_is_terminal(run.input))
+        console->typed_on = run.input;
     else
-        keep_messages_out_of(&console, in.file);
-
+        keep_messages_out_of(console, run.input);
     // The name line is read in every run; the decoder never sees it.
-    char name_line[PIECE_SIZE];
-    Judgement judgement;
-    read_name_line(&in, name_line, &judgement);
-    if (in.failed) fail_to_read_input(&console, input_name);
+    decoding_start(&decoding);
+}
 
-    // A name the user gave is used as given. A name from inside the input is
-    // checked with the user before it replaces a file, and never followed
-    // through a symbolic link.
-    bool named_by_user = argc == 3;
-    char name_room[NAME_SIZE];
-    const char* output_name = named_by_user ? argv[2] : name_from_name_line(name_line, name_room);
-    bool output_named = !(named_by_user && is_standard_stream(output_name));
-    if (output_named && !file_is_terminal(in.file) && file_is_same(in.file, output_name))
-        fail_as_input(&console, output_name);
-    // Messages written into the output would corrupt it.
-    if (output_named) keep_messages_out_of_named(&console, output_name);
-    FileHandle output_file =
-        named_by_user ? create_output(&console, output_name, in.file, true)
-                      : create_output_from_name_line(&console, output_name, in.file, is_standard_stream(input_name));
-    say_converting(&console, input_name, output_name);
+DecodingRequest quelp_next() {
+    for (;;) {
+        DecodingRequest request = decoding_next(&decoding);
+        if (request.step == DecodingStep::Read || request.step == DecodingStep::Write) return request;
+        if (request.step == DecodingStep::NameLine)
+            settle_output();
+        else
+            finish_run();
+    }
+}
 
-    OutputStream out;
-    output_start(&out, output_file);
-    decode(&in, &out, &judgement);
-    if (!output_flush(&out) || !file_close(output_file)) fail_to_write_output(&console, output_name);
-    if (in.failed) fail_to_read_input(&console, input_name);
-    if (judgement_found_damage(&judgement)) warn_of_damage(&console, input_name, in.file, &judgement);
-    finish(&console, 0);
+void quelp_got(long count) { decoding_got(&decoding, count); }
+
+void quelp_wrote(bool kept) {
+    if (!kept) fail_to_write();
+}
+
+void run_quelp(int argc, char** argv) {
+    quelp_start(argc, argv);
+    carry_requests();
 }

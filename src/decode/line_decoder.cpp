@@ -1,8 +1,7 @@
 // The line decoder.
-#include "decode/line_decoder.h"
-
 #include <cstring>
 
+#include "decode/decoding.h"
 #include "decode/group_steps.h"
 #include "decode/sizes.h"
 #include "format/format.h"
@@ -21,29 +20,29 @@ int value(char c) { return static_cast<unsigned char>(c) - FIRST_VALUE_CHAR; }
 // time: four values make 24 bits, the first value's bits the most significant.
 // The sums and the divisions (which truncate toward zero) also give the
 // bytes of values outside 0 to 63; the conversions keep the low eight bits.
-void decode_group(const char* group, OutputStream* out) {
+void decode_group(const char* group, BlockOutput* out) {
     int x0 = value(group[0]), x1 = value(group[1]);
     int x2 = value(group[2]), x3 = value(group[3]);
-    unsigned char* bytes = output_room(out);
+    unsigned char* bytes = block_output_room(out);
     bytes[0] = static_cast<unsigned char>(4 * x0 + x1 / 16);
     bytes[1] = static_cast<unsigned char>(16 * x1 + x2 / 4);
     bytes[2] = static_cast<unsigned char>(64 * x2 + x3);
-    output_put(out, 3);
+    block_output_put(out, 3);
 }
 
-void decode_zero_run(char count_char, OutputStream* out) {
+void decode_zero_run(char count_char, BlockOutput* out) {
     int count = value(count_char);
     if (count <= 0) return;
     std::size_t zeros = static_cast<std::size_t>(count);
     if (zeros > OUTPUT_SLACK) {
-        output_zeros(out, zeros);
+        block_output_zeros(out, zeros);
         return;
     }
     // A fixed size is cheaper to clear than a counted one, and pieces of
     // 64 bytes are cleared with plain stores rather than a string
     // instruction, which takes long to start.
-    for (std::size_t at = 0; at < OUTPUT_SLACK; at += 64) std::memset(output_room(out) + at, 0, 64);
-    output_put(out, zeros);
+    for (std::size_t at = 0; at < OUTPUT_SLACK; at += 64) std::memset(block_output_room(out) + at, 0, 64);
+    block_output_put(out, zeros);
 }
 
 // Decodes the token at `chars` that the group steps left: a zero run, or a
@@ -51,7 +50,7 @@ void decode_zero_run(char count_char, OutputStream* out) {
 // characters of the text, taking the characters that follow at `tail`.
 // Returns the token's length. An encoder's text has only zero runs here:
 // what else comes is noted in `flaws` for the judgement.
-std::size_t decode_token(const char* chars, std::size_t left, const char* tail, OutputStream* out, unsigned* flaws) {
+std::size_t decode_token(const char* chars, std::size_t left, const char* tail, BlockOutput* out, unsigned* flaws) {
     if (chars[0] == ZERO_RUN_MARK) {
         decode_zero_run(left > 1 ? chars[1] : tail[0], out);
         return 2;
@@ -69,9 +68,9 @@ std::size_t decode_token(const char* chars, std::size_t left, const char* tail, 
 }
 
 // Plain groups many at a time straight into the stream.
-std::size_t decode_plain_text(const char* chars, std::size_t text, OutputStream* out) {
-    std::size_t taken = decode_plain_groups(chars, text, output_room(out));
-    output_put(out, taken / 4 * 3);
+std::size_t decode_plain_text(const char* chars, std::size_t text, BlockOutput* out) {
+    std::size_t taken = decode_plain_groups(chars, text, block_output_room(out));
+    block_output_put(out, taken / 4 * 3);
     return taken;
 }
 
@@ -82,7 +81,7 @@ std::size_t decode_plain_text(const char* chars, std::size_t text, OutputStream*
 // it, made the loop slower on program-like files, where mixed text is
 // common, when measured with bench/run.
 __attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t text, const char* tail,
-                                                 OutputStream* out, Judgement* judgement) {
+                                                 BlockOutput* out, Judgement* judgement) {
     std::size_t p = 0;
     for (;;) {
         // Zero runs often come several in a row, as long runs of zero
@@ -105,7 +104,7 @@ __attribute__((noinline)) void decode_mixed_text(const char* chars, std::size_t 
 // plain groups to their end, the bulk of any encoded file, and are done
 // in the first step. `ends_line` (LINE_ENDS_HERE or 0) tells whether the
 // text ends its line, for the judgement.
-void decode_text(const char* chars, std::size_t text, const char* tail, OutputStream* out, Judgement* judgement,
+void decode_text(const char* chars, std::size_t text, const char* tail, BlockOutput* out, Judgement* judgement,
                  unsigned ends_line) {
     std::size_t p = decode_plain_text(chars, text, out);
     if (p < text) {
@@ -117,7 +116,7 @@ void decode_text(const char* chars, std::size_t text, const char* tail, OutputSt
 // Decodes one piece: `stored` characters at `piece`, then a zero byte and
 // PIECE_GUARD more zero bytes. Its text ends at its first zero byte, or
 // else at its LF, which only ever comes last.
-void decode_piece(const char* piece, std::size_t stored, OutputStream* out, Judgement* judgement) {
+void decode_piece(const char* piece, std::size_t stored, BlockOutput* out, Judgement* judgement) {
     note_piece(judgement, piece, stored);
     const char* zero = static_cast<const char*>(std::memchr(piece, '\0', stored));
     std::size_t text = zero ? static_cast<std::size_t>(zero - piece) : stored;
@@ -130,42 +129,124 @@ void decode_piece(const char* piece, std::size_t stored, OutputStream* out, Judg
         note_line_left_open(judgement);
 }
 
-}  // namespace
+// Where the decoding stands.
+enum Stage : int {
+    READING_NAME_LINE,  // the name line's piece is being read
+    TAKING_LINES,       // lines are taken whole, or else read as pieces
+    READING_PIECE,      // a piece is being read, `stored` characters so far
+    HANDING_OVER_REST,  // the input has ended: the last bytes are to be handed over
+    ENDED,
+};
 
-std::size_t read_name_line(InputStream* in, char* line, Judgement* judgement) {
-    std::size_t stored = read_piece(in, line);
+DecodingRequest read_request(Decoding* decoding) {
+    return DecodingRequest{DecodingStep::Read, input_block(&decoding->in), INPUT_BLOCK};
+}
+
+// What decode_lines stopped for.
+enum class Stop { BlockWaits, WantsBlock, InputEnded };
+
+// Decodes lines, whole or as pieces, until a full block of output waits to
+// be handed over, the reader needs the next block, or the input ends. The
+// blocks a line fills are handed over once it is decoded: all its reads
+// are done by then, so the writes come where they would have come had each
+// block been written the moment it filled.
+Stop decode_lines(Decoding* decoding) {
+    InputStream* in = &decoding->in;
+    BlockOutput* out = &decoding->out;
+    Judgement* judgement = &decoding->judgement;
+    char* piece = decoding->piece;
+    for (;;) {
+        if (decoding->stage == TAKING_LINES) {
+            WholeLine line;
+            LineLook look = take_whole_line(in, &line);
+            if (look == LineLook::Whole) {
+                decode_text(line.chars, line.size, WHOLE_LINE_TAIL, out, judgement, LINE_ENDS_HERE);
+                note_line_ended(judgement);
+                if (block_output_waits(out)) return Stop::BlockWaits;
+                continue;
+            }
+            if (look == LineLook::WantsBlock) return Stop::WantsBlock;
+            decoding->stage = READING_PIECE;
+            decoding->stored = 0;
+        }
+        if (!read_piece(in, piece, &decoding->stored)) return Stop::WantsBlock;
+        std::size_t stored = decoding->stored;
+        if (stored == 0) {
+            judgement_end(judgement, in->lone_crs);
+            decoding->stage = HANDING_OVER_REST;
+            return Stop::InputEnded;
+        }
+        decoding->stage = TAKING_LINES;
+        for (std::size_t i = 1; i <= PIECE_GUARD; ++i) piece[stored + i] = '\0';
+        decode_piece(piece, stored, out, judgement);
+        if (block_output_waits(out)) return Stop::BlockWaits;
+    }
+}
+
+// Takes the name line, once its piece is read, and starts the judgement
+// with it, as it stood at the start of the input.
+void take_name_line(Decoding* decoding) {
+    char* line = decoding->name_line;
+    std::size_t stored = decoding->stored;
     if (stored >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
         stored -= 3;
         std::memmove(line, line + 3, stored + 1);
     }
-    judgement_start(judgement);
-    judge_name_line(judgement, line, stored);
-    return stored;
+    decoding->name_size = stored;
+    judgement_start(&decoding->judgement);
+    judge_name_line(&decoding->judgement, line, stored);
 }
 
-// The loop is one frame, every call in it inlined down to the system's read
-// and write (across files too, where the build optimises at link time).
-// A system call leaves the CPU's guesses of where each return goes to the
-// kernel's own calls, so every return to a frame older than the call is
-// guessed wrong; made from this frame, a read or a write has one such
-// return, the C library's.
-[[gnu::flatten]] void decode(InputStream* in, OutputStream* out, Judgement* judgement) {
-    // The bytes past a piece's guard are only ever read by the group steps,
-    // whose results do not depend on them; they are set once all the same.
-    char piece[PIECE_SIZE + WIDE_READ] = {};
-    while (!out->failed) {
-        WholeLine line;
-        if (take_whole_line(in, &line)) {
-            decode_text(line.chars, line.size, WHOLE_LINE_TAIL, out, judgement, LINE_ENDS_HERE);
-            note_line_ended(judgement);
-            continue;
+void start(Decoding* decoding, int stage) {
+    input_start(&decoding->in);
+    block_output_start(&decoding->out);
+    decoding->stage = stage;
+    decoding->stored = 0;
+    decoding->name_line[0] = '\0';
+    decoding->name_size = 0;
+    std::memset(decoding->piece, 0, sizeof decoding->piece);
+}
+
+}  // namespace
+
+void decoding_start(Decoding* decoding) { start(decoding, READING_NAME_LINE); }
+
+void decoding_start_at_data(Decoding* decoding) {
+    start(decoding, TAKING_LINES);
+    judgement_start(&decoding->judgement);
+    note_line_ended(&decoding->judgement);
+}
+
+// Everything it calls is inlined into it, and it into the loop of whoever
+// carries out its requests where the build optimises at link time: see
+// HACKING.md, on speed. Each request's read or write is then made from the
+// loop's own frame.
+[[gnu::flatten]] DecodingRequest decoding_next(Decoding* decoding) {
+    BlockOutput* out = &decoding->out;
+    if (block_output_waits(out)) return DecodingRequest{DecodingStep::Write, block_output_hand_over(out), OUTPUT_BLOCK};
+    block_output_keep_room(out);
+    switch (decoding->stage) {
+        case READING_NAME_LINE:
+            if (!read_piece(&decoding->in, decoding->name_line, &decoding->stored)) return read_request(decoding);
+            take_name_line(decoding);
+            decoding->stage = TAKING_LINES;
+            return DecodingRequest{DecodingStep::NameLine, nullptr, 0};
+        case TAKING_LINES:
+        case READING_PIECE: {
+            Stop stop = decode_lines(decoding);
+            if (stop == Stop::WantsBlock) return read_request(decoding);
+            if (stop == Stop::BlockWaits)
+                return DecodingRequest{DecodingStep::Write, block_output_hand_over(out), OUTPUT_BLOCK};
         }
-        std::size_t stored = read_piece(in, piece);
-        if (stored == 0) {
-            judgement_end(judgement, in->lone_crs);
-            return;
+            [[fallthrough]];
+        case HANDING_OVER_REST: {
+            decoding->stage = ENDED;
+            unsigned char* rest = nullptr;
+            std::size_t size = block_output_hand_over_rest(out, &rest);
+            if (size > 0) return DecodingRequest{DecodingStep::Write, rest, size};
         }
-        for (std::size_t i = 1; i <= PIECE_GUARD; ++i) piece[stored + i] = '\0';
-        decode_piece(piece, stored, out, judgement);
+            [[fallthrough]];
+        default:
+            return DecodingRequest{DecodingStep::End, nullptr, 0};
     }
 }

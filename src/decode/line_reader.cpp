@@ -39,12 +39,12 @@ void mark_unread(InputStream* in) {
 }
 
 // Moves the unread bytes, at most INPUT_CARRY of them, to just before the
-// block, and reads the next block after them. Returns false, keeping the
-// unread bytes, once the input has ended. After a read of INPUT_CARRY bytes
-// or more, the last INPUT_CARRY bytes are moved whatever their number: a
-// copy of a fixed size takes no branches on it, and the bytes before the
-// unread ones are never looked at.
-bool read_next_block(InputStream* in) {
+// block, to make room for the next block after them. Returns false, keeping
+// the unread bytes, once the input has ended: no block is asked for. After
+// a block of INPUT_CARRY bytes or more, the last INPUT_CARRY bytes are
+// moved whatever their number: a copy of a fixed size takes no branches on
+// it, and the bytes before the unread ones are never looked at.
+bool make_room_for_block(InputStream* in) {
     if (in->ended) return false;
     std::size_t unread = in->end - in->next;
     if (in->end >= 2 * INPUT_CARRY)
@@ -53,28 +53,21 @@ bool read_next_block(InputStream* in) {
         std::memmove(in->buffer + INPUT_CARRY - unread, in->buffer + in->next, unread);
     in->next = INPUT_CARRY - unread;
     in->end = INPUT_CARRY;
-    long got = file_read(in->file, in->buffer + INPUT_CARRY, INPUT_BLOCK);
-    if (got > 0) in->end += static_cast<std::size_t>(got);
-    mark_unread(in);
-    if (got <= 0) {
-        in->ended = true;
-        in->failed = got < 0;
-        return false;
-    }
     return true;
 }
 
 }  // namespace
 
-bool input_open(InputStream* in, const char* name) {
-    FileHandle file = file_open_read(name);
-    if (file == NO_FILE) return false;
-    input_start(in, file);
-    return true;
+void input_got(InputStream* in, long count) {
+    if (count > 0) in->end += static_cast<std::size_t>(count);
+    mark_unread(in);
+    if (count <= 0) {
+        in->ended = true;
+        in->failed = count < 0;
+    }
 }
 
-void input_start(InputStream* in, FileHandle file) {
-    in->file = file;
+void input_start(InputStream* in) {
     in->ended = false;
     in->failed = false;
     in->lone_crs = 0;
@@ -88,10 +81,16 @@ void input_start(InputStream* in, FileHandle file) {
 
 // Copies the plain bytes between controls in runs, so that each byte is
 // looked at once and copied once.
-std::size_t read_piece(InputStream* in, char* piece) {
-    std::size_t stored = 0;
+bool read_piece(InputStream* in, char* piece, std::size_t* stored_so_far) {
+    std::size_t stored = *stored_so_far;
     while (stored < PIECE_CHARS) {
-        if (in->next == in->end && !read_next_block(in)) break;
+        if (in->next == in->end) {
+            if (make_room_for_block(in)) {
+                *stored_so_far = stored;
+                return false;
+            }
+            break;
+        }
         const unsigned char* from = in->buffer + in->next;
         std::size_t span = in->end - in->next;
         if (span > PIECE_CHARS - stored) span = PIECE_CHARS - stored;
@@ -117,23 +116,22 @@ std::size_t read_piece(InputStream* in, char* piece) {
         if (in->next < in->end && in->buffer[in->next] != '\n') ++in->lone_crs;
     }
     piece[stored] = '\0';
-    return stored;
+    *stored_so_far = stored;
+    return true;
 }
 
 // A line that runs past the bytes read so far is carried over to the next
 // block, but only while every byte of it so far is an ordinary character
 // (or a last CR): after a 0x1A nothing more may be read.
-bool take_whole_line_across_blocks(InputStream* in, WholeLine* line) {
-    for (;;) {
-        std::size_t stop = next_mark(in, in->next);
-        std::size_t size = stop - in->next;
-        if (size > WHOLE_LINE_CHARS) return false;
-        std::size_t lf = stop;
-        if (lf < in->end && in->buffer[lf] == CR) ++lf;
-        if (lf < in->end) {
-            if (in->buffer[lf] != '\n') return false;
-            return hand_over_line(in, size, lf, line);
-        }
-        if (!read_next_block(in)) return false;
+LineLook take_whole_line_across_blocks(InputStream* in, WholeLine* line) {
+    std::size_t stop = next_mark(in, in->next);
+    std::size_t size = stop - in->next;
+    if (size > WHOLE_LINE_CHARS) return LineLook::NotWhole;
+    std::size_t lf = stop;
+    if (lf < in->end && in->buffer[lf] == CR) ++lf;
+    if (lf < in->end) {
+        if (in->buffer[lf] != '\n') return LineLook::NotWhole;
+        return hand_over_line(in, size, lf, line);
     }
+    return make_room_for_block(in) ? LineLook::WantsBlock : LineLook::NotWhole;
 }

@@ -3,6 +3,12 @@
 // ends the input, and a line longer than a piece comes in several pieces.
 // A line that needs none of those rules can also be taken whole, as a view
 // of the input block.
+//
+// The reader does no system read itself: where it needs the next block, it
+// makes room for it and says so, and its caller reads up to INPUT_BLOCK
+// bytes into input_block, one system read, and tells the count
+// (input_got). A block of 0 bytes is the end of the file; a shorter block
+// is not. Once the input has ended the reader asks for no further block.
 #pragma once
 
 #include <bit>
@@ -10,10 +16,8 @@
 #include <cstdint>
 
 #include "decode/sizes.h"
-#include "platform/platform.h"
 
 struct InputStream {
-    FileHandle file;
     bool ended;              // set for good by a 0x1A byte, the end of the file or a failed read
     bool failed;             // a system read failed
     std::uint64_t lone_crs;  // CR bytes dropped that an LF did not follow
@@ -28,17 +32,32 @@ struct InputStream {
     alignas(64) unsigned char buffer[INPUT_CARRY + INPUT_BLOCK + WIDE_READ];
 };
 
-// Opens an existing file for reading. Returns false if it can't be opened.
-bool input_open(InputStream* in, const char* name);
+// Starts a stream at the start of a file, before its first block.
+void input_start(InputStream* in);
 
-// Starts a stream on a file that is open already.
-void input_start(InputStream* in, FileHandle file);
+// Where the block the reader asks for goes: INPUT_BLOCK bytes.
+inline unsigned char* input_block(InputStream* in) { return in->buffer + INPUT_CARRY; }
+
+// Takes the block asked for: `count` bytes read into input_block, 0 at the
+// end of the file, or a negative count for a failed read, which ends the
+// input too and sets `failed`.
+void input_got(InputStream* in, long count);
 
 // Fills `piece` (PIECE_SIZE bytes) with the next piece of a line and a zero
-// byte after it. Returns how many characters it stored: 0 means the input
-// has ended, and so does every later read. A failed system read ends the
-// input too, and sets `failed`.
-std::size_t read_piece(InputStream* in, char* piece);
+// byte after it, `*stored` characters, of which those already stored by an
+// earlier call that asked for a block count (0 for a new piece). Returns
+// false where it needs the next block first: once that is in, call it
+// again with the same piece and count. Returns true once the piece is
+// complete: 0 characters means the input has ended, and so does every
+// later piece.
+bool read_piece(InputStream* in, char* piece, std::size_t* stored);
+
+// What a look for a whole line found.
+enum class LineLook {
+    Whole,       // the line was taken whole
+    NotWhole,    // it is not such a line: read_piece delivers it
+    WantsBlock,  // its end may lie in the next block: once that is in, look again
+};
 
 // A line as it stands in the input block: `size` characters, none of them
 // below 0x20. Its LF (or CR LF) follows them there, and WIDE_READ bytes
@@ -50,15 +69,15 @@ struct WholeLine {
 
 // What take_whole_line does where its quick look is not enough: at the end
 // of the bytes read so far, and for every line it does not take.
-bool take_whole_line_across_blocks(InputStream* in, WholeLine* line);
+LineLook take_whole_line_across_blocks(InputStream* in, WholeLine* line);
 
 // Hands over the `size` characters at `in->next` as the line, and moves
 // past them and their line end, whose LF stands at `lf`.
-inline bool hand_over_line(InputStream* in, std::size_t size, std::size_t lf, WholeLine* line) {
+inline LineLook hand_over_line(InputStream* in, std::size_t size, std::size_t lf, WholeLine* line) {
     line->chars = reinterpret_cast<const char*>(in->buffer + in->next);
     line->size = size;
     in->next = lf + 1;
-    return true;
+    return LineLook::Whole;
 }
 
 // Where the first marked byte at or after `from` stands: `in->end` at the
@@ -76,12 +95,13 @@ inline std::size_t next_mark(const InputStream* in, std::size_t from) {
 // that is the line's characters and its LF, untouched by the byte rules:
 // at most WHOLE_LINE_CHARS characters, none of them below 0x20, then the LF
 // or CR LF. So no CR is dropped, no 0x1A ends the input and no zero byte
-// cuts the text short. The view holds until the next read. Returns false,
-// having taken nothing, for any other line; read_piece then delivers it.
+// cuts the text short. The view holds until the next block is asked for.
+// Takes nothing for any other line (NotWhole), or where the next block is
+// needed to tell (WantsBlock).
 //
 // Most lines end with their LF or CR LF among the bytes read: the line's
 // first mark is its end, and a quick look settles it.
-inline bool take_whole_line(InputStream* in, WholeLine* line) {
+inline LineLook take_whole_line(InputStream* in, WholeLine* line) {
     std::size_t stop = next_mark(in, in->next);
     std::size_t size = stop - in->next;
     if (size <= WHOLE_LINE_CHARS && stop + 1 < in->end) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "format/format.h"
-#include "output/output_stream.h"
+#include "output/block_output.h"
 
 // A piece: at most PIECE_CHARS characters, the line's LF included where it
 // fits, as the DOS program reads them, then a terminating zero byte.
@@ -44,3 +44,9 @@ static_assert(WIDE_READ <= OUTPUT_SLACK, "what a step writes fits in the output 
 static_assert(OUTPUT_SLACK % 64 == 0, "the slack is cleared 64 bytes at a time");
 static_assert(WHOLE_LINE_CHARS + 2 <= INPUT_CARRY, "a whole line and its CR LF fit in the carry");
 static_assert(INPUT_CARRY % 64 == 0 && INPUT_BLOCK % 64 == 0, "blocks start and end on a word of marks");
+
+// The most bytes one piece or whole line makes: a zero run at every second
+// character, each of the largest count a character can carry (its code
+// 255). A group makes fewer.
+constexpr std::size_t LINE_BYTES_MOST = (PIECE_CHARS + 1) / 2 * (255 - FIRST_VALUE_CHAR);
+static_assert(LINE_BYTES_MOST <= OUTPUT_LINE_ROOM, "the output stream holds what one line makes");

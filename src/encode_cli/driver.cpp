@@ -33,28 +33,6 @@ struct Files {
     long long start;
 };
 
-void write_text(const Files* files, const char* text, std::size_t size) {
-    if (!file_write(files->output, text, size)) fail_to_write(files->messages, files->output_name);
-}
-
-// Carries out a read the encoding asks for: reads until all its bytes are
-// in or the input ends, and returns the count.
-std::size_t read_full(const Files* files, const EncodingRequest* request) {
-    std::size_t got = 0;
-    while (got < request->size) {
-        unsigned char* into = request->bytes + got;
-        std::size_t size = request->size - got;
-        long now =
-            request->step == EncodingStep::Read
-                ? file_read(files->input, into, size)
-                : file_read_at(files->input, into, size, files->start + static_cast<long long>(request->offset + got));
-        if (now < 0) fail_to_read(files->messages, files->input_name);
-        if (now == 0) break;
-        got += static_cast<std::size_t>(now);
-    }
-    return got;
-}
-
 // Refuses standard output as the output where it is the input: appended to
 // its own input, the text would never see the input end. A terminal open
 // as both is two streams, not one file.
@@ -72,33 +50,6 @@ void refuse_the_input_as_output_early(const Files* files, const Options* options
         refuse_standard_output_as_input(files);
     else if (file_is_same(files->input, options->output))
         fail_as_input(files->messages, options->output);
-}
-
-// Opens the output (a file named with -o, or standard output) and writes
-// the name line, if one is given: a repair's text holds its own.
-void start_output(Files* files, const Options* options, bool to_file, const std::string* name_line) {
-    if (to_file) {
-        files->output_name = options->output;
-        // Judged once open, and only then emptied, so that a name swapped
-        // for the input meanwhile can't empty it.
-        files->output = file_open_write(options->output, Links::Follow);
-        if (files->output == NO_FILE) fail_to_create(files->messages, files->output_name);
-        keep_messages_out_of_output(files->messages, files->output);
-        if (files_are_same(files->input, files->output)) fail_as_input(files->messages, files->output_name);
-        if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
-        if (!file_empty(files->output)) fail_to_create(files->messages, files->output_name);
-    } else {
-        files->output_name = STANDARD_OUTPUT;
-        files->output = console_output();
-        refuse_standard_output_as_input(files);
-        if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
-    }
-    files->output_open = true;
-    text_begins(files->messages);
-    if (!name_line) return;
-    const char* line_end = options->lf ? "\n" : "\r\n";
-    write_text(files, name_line->data(), name_line->size());
-    write_text(files, line_end, std::strlen(line_end));
 }
 
 // Closes the output, standard output as well as a named file: a file system
@@ -129,7 +80,7 @@ void add_what_is_left(Message* message, const Files* files, bool to_file, std::u
 // byte was planned, or a zero byte further back might have realigned the
 // end. With --exact (`refused`), the run fails, and says first what it
 // leaves, the text of a long stream's earlier bytes where that can't be
-// taken back.
+// taken back. A host that shows it apart takes the same as data.
 void tell_padding(const Files* files, const Encoding* encoding, bool refused, bool to_file) {
     int padding = encoding->padding;
     Message message;
@@ -151,6 +102,7 @@ void tell_padding(const Files* files, const Encoding* encoding, bool refused, bo
         message_send_failure(files->messages, &message);
     else
         message_send(files->messages, &message);
+    console_tell_padding(padding, encoding->whole, refused);
 }
 
 // What was mended, as a message names it.
@@ -224,128 +176,271 @@ void tell_unmendable(const Files* files, const Repair* repair, bool to_file) {
     message_send_failure(files->messages, &message);
 }
 
-// Mends the encoded text that the input holds (see encode/repair.h).
-[[noreturn]] void run_repair(Files* files, const Options* options, bool to_file, bool from_stream,
-                             const std::string& name_line) {
-    refuse_the_input_as_output_early(files, options, to_file);
-    static Repair repair;  // too big for the stack
+// The run's state from quelp_encode_start to its end, kept from one run to
+// the next: a run ends by unwinding past any destructor (the page), or
+// with the process.
+struct EncodeRun {
+    Messages messages;
+    Options options;
+    Files files;
+    bool from_stream, to_file;
+    std::string name_line;
+    // A regular file's bytes from where it stood, or -1 for a stream.
+    long long size;
+    bool repairing;     // --repair: the repair's core asks, else the encoding's
+    bool core_started;  // the encoding's core is started, once the name line is written where that comes first
+    bool ending;        // the core has said End, and the output's first writes are still asked
+    // The writes asked before the core's next step: the name line and its
+    // end, where the output starts, then the text that started it.
+    EncodingRequest waiting[3];
+    int waiting_count, waiting_next;
+};
+
+EncodeRun run;
+Encoding encoding;  // too big for the stack
+Repair repair;      // so is this
+
+void ask_to_write(const char* text, std::size_t size) {
+    EncodingRequest& request = run.waiting[run.waiting_count++];
+    request = EncodingRequest{EncodingStep::Write, nullptr, text, size, 0};
+}
+
+// Opens the output (a file named with -o, or standard output) and asks for
+// the name line to be written, if one is given: a repair's text holds its own.
+void start_output(Files* files, const Options* options, bool to_file, const std::string* name_line) {
+    if (to_file) {
+        files->output_name = options->output;
+        // Judged once open, and only then emptied, so that a name swapped
+        // for the input meanwhile can't empty it.
+        files->output = file_open_write(options->output, Links::Follow);
+        if (files->output == NO_FILE) fail_to_create(files->messages, files->output_name);
+        keep_messages_out_of_output(files->messages, files->output);
+        if (files_are_same(files->input, files->output)) fail_as_input(files->messages, files->output_name);
+        if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
+        if (!file_empty(files->output)) fail_to_create(files->messages, files->output_name);
+    } else {
+        files->output_name = STANDARD_OUTPUT;
+        files->output = console_output();
+        refuse_standard_output_as_input(files);
+        if (file_is_stand_in(files->output)) fail_to_write(files->messages, files->output_name);
+    }
+    files->output_open = true;
+    text_begins(files->messages);
+    if (!name_line) return;
+    const char* line_end = options->lf ? "\n" : "\r\n";
+    ask_to_write(name_line->data(), name_line->size());
+    ask_to_write(line_end, std::strlen(line_end));
+}
+
+void start_run_output() {
+    start_output(&run.files, &run.options, run.to_file, run.repairing ? nullptr : &run.name_line);
+}
+
+// Starts the repair of the encoded text that the input holds (see
+// encode/repair.h).
+void start_repair() {
+    refuse_the_input_as_output_early(&run.files, &run.options, run.to_file);
     RepairChoices choices;
-    choices.width = options->width;
-    choices.crlf = !options->lf;
-    choices.name_line = options->name ? name_line.c_str() : nullptr;
+    choices.width = run.options.width;
+    choices.crlf = !run.options.lf;
+    choices.name_line = run.options.name ? run.name_line.c_str() : nullptr;
     // A regular file is read twice, from where it stands: it is checked
     // through before anything is written.
-    files->start = file_offset(files->input);
-    long long size = files->start < 0 ? -1 : file_regular_size(files->input) - files->start;
-    if (size > 0)
-        repair_start_file(&repair, &choices, static_cast<std::uint64_t>(size));
+    run.files.start = file_offset(run.files.input);
+    run.size = run.files.start < 0 ? -1 : file_regular_size(run.files.input) - run.files.start;
+    if (run.size > 0)
+        repair_start_file(&repair, &choices, static_cast<std::uint64_t>(run.size));
     else
         repair_start_stream(&repair, &choices);
-    for (;;) {
-        EncodingRequest request = repair_next(&repair);
-        if (request.step == EncodingStep::End) break;
-        if (request.step == EncodingStep::Write) {
-            if (!files->output_open) start_output(files, options, to_file, nullptr);
-            write_text(files, request.text, request.size);
-        } else {
-            repair_got(&repair, read_full(files, &request));
-        }
-    }
+}
+
+// Ends a repair once its core has said End.
+[[noreturn]] void finish_repair() {
+    Files* files = &run.files;
     if (repair.fault != RepairFault::None) {
         // As with --exact: text written to an output file this run opened is
         // taken back, and the status says that standard output's is not to
         // be used.
-        if (files->output_open && to_file && !file_empty(files->output))
+        if (files->output_open && run.to_file && !file_empty(files->output))
             fail_to_write(files->messages, files->output_name);
-        tell_unmendable(files, &repair, to_file);
+        tell_unmendable(files, &repair, run.to_file);
         end_run(1);
     }
     // A mended text always holds its name line, so the output is open.
-    if (!files->output_open) start_output(files, options, to_file, nullptr);
+    if (!files->output_open) start_run_output();
     close_output(files);
-    if (from_stream && size > 0)
+    if (run.from_stream && run.size > 0)
         (void)file_set_offset(files->input, files->start + static_cast<long long>(repair.position));
     tell_repaired(files, &repair);
     end_run(0);
 }
 
-}  // namespace
+// Starts the encoding of the input.
+void start_encoding() {
+    if (!run.options.name) run.name_line = name_line_text(&run.messages, base_name(run.options.input));
+    if (run.options.exact) refuse_the_input_as_output_early(&run.files, &run.options, run.to_file);
+    if (!run.options.exact) start_run_output();
+}
 
-void run_quelp_encode(int argc, char** argv) {
-    process_start();
-    console_use_raw_bytes();
-    Messages messages;
-    messages_start(&messages);
-    Options options = read_options(&messages, argc, argv);
-    bool from_stream = !options.input || std::strcmp(options.input, "-") == 0;
-    bool to_file = options.output && std::strcmp(options.output, "-") != 0;
-    // Judged here by the names, and again on each file once it is open.
-    keep_messages_out_of_input_named(&messages, options.input);
-    keep_messages_out_of_output_named(&messages, options.output);
-    if (from_stream && !options.name && !options.repair)
-        fail_usage(&messages, "a name line is needed when reading standard input: use -n NAME");
-    std::string name_line;
-    if (options.name) name_line = name_line_text(&messages, options.name);
-
-    Files files;
-    files.messages = &messages;
-    files.input_name = from_stream ? STANDARD_INPUT : options.input;
-    files.input = from_stream ? console_input() : file_open_read(options.input);
-    files.output_open = false;
-    if (files.input == NO_FILE) fail_to_open(&messages, files.input_name);
-    keep_messages_out_of_input(&messages, files.input);
-    // A closed standard stream, which the null device stands in for, is not
-    // an empty one: reading it, or writing the text into it, fails.
-    if (file_is_stand_in(files.input)) fail_to_read(&messages, files.input_name);
-    if (options.repair) run_repair(&files, &options, to_file, from_stream, name_line);
-    if (!options.name) name_line = name_line_text(&messages, base_name(options.input));
-    if (options.exact) refuse_the_input_as_output_early(&files, &options, to_file);
-    if (!options.exact) start_output(&files, &options, to_file, &name_line);
-
-    static Encoding encoding;  // too big for the stack
+// Starts the encoding's core once the name line, where the output is
+// opened first, has been written.
+void start_encoding_core() {
     EncodingChoices choices;
-    choices.width = options.width;
-    choices.crlf = !options.lf;
-    choices.exact = options.exact;
+    choices.width = run.options.width;
+    choices.crlf = !run.options.lf;
+    choices.exact = run.options.exact;
     // A regular file is planned from where it stands, whether named or given
     // as standard input (`< file`), so that both give the same text; one
     // already part read is encoded from there on. A regular file that says
     // it has nothing left may still have bytes to read (some system files
     // do): it is read as a stream.
-    files.start = file_offset(files.input);
-    long long size = files.start < 0 ? -1 : file_regular_size(files.input) - files.start;
-    if (size > 0)
-        encoding_start_file(&encoding, &choices, static_cast<std::uint64_t>(size));
+    run.files.start = file_offset(run.files.input);
+    run.size = run.files.start < 0 ? -1 : file_regular_size(run.files.input) - run.files.start;
+    if (run.size > 0)
+        encoding_start_file(&encoding, &choices, static_cast<std::uint64_t>(run.size));
     else
         encoding_start_stream(&encoding, &choices);
-    for (;;) {
-        EncodingRequest request = encoding_next(&encoding);
-        if (request.step == EncodingStep::End) break;
-        if (request.step == EncodingStep::Write) {
-            if (!files.output_open) start_output(&files, &options, to_file, &name_line);
-            write_text(&files, request.text, request.size);
-        } else {
-            encoding_got(&encoding, read_full(&files, &request));
-        }
-    }
-    if (options.exact && encoding.padding > 0) {
+}
+
+// Once the encoding's core has said End: an --exact run that can't be
+// exact fails; otherwise an output not yet open is opened, and its name
+// line asked to be written, before the run ends (finish_encoding).
+void end_encoding() {
+    if (run.options.exact && encoding.padding > 0) {
         // Text already written to an output file this run opened is taken back;
         // what went to standard output is out of reach, and the status says
         // it is not to be used.
-        if (files.output_open && to_file && !file_empty(files.output)) fail_to_write(&messages, files.output_name);
-        tell_padding(&files, &encoding, true, to_file);
+        if (run.files.output_open && run.to_file && !file_empty(run.files.output))
+            fail_to_write(&run.messages, run.files.output_name);
+        tell_padding(&run.files, &encoding, true, run.to_file);
         end_run(1);
     }
-    if (!files.output_open) start_output(&files, &options, to_file, &name_line);
-    close_output(&files);
+    if (!run.files.output_open) start_run_output();
+}
+
+[[noreturn]] void finish_encoding() {
+    close_output(&run.files);
     // Standard input is left where a stream's reads would have left it, past
     // what was encoded, for whoever reads it next (`{ quelp-encode; cat; } <
     // file`). It was read at offsets, which leave the offset where the run
     // found it.
-    if (from_stream && size > 0)
-        (void)file_set_offset(files.input, files.start + static_cast<long long>(encoding.encoder.position));
-    if (encoding.padding > 0) tell_padding(&files, &encoding, false, to_file);
+    if (run.from_stream && run.size > 0)
+        (void)file_set_offset(run.files.input, run.files.start + static_cast<long long>(encoding.encoder.position));
+    if (encoding.padding > 0) tell_padding(&run.files, &encoding, false, run.to_file);
     end_run(0);
+}
+
+// Carries out a read the run asks for: reads until all its bytes are in or
+// the input ends, and returns the count, or -1 if a read failed.
+long read_full(const EncodingRequest* request) {
+    std::size_t got = 0;
+    while (got < request->size) {
+        unsigned char* into = request->bytes + got;
+        std::size_t size = request->size - got;
+        long now = request->step == EncodingStep::Read
+                       ? file_read(run.files.input, into, size)
+                       : file_read_at(run.files.input, into, size, static_cast<long long>(request->offset + got));
+        if (now < 0) return -1;
+        if (now == 0) break;
+        got += static_cast<std::size_t>(now);
+    }
+    return static_cast<long>(got);
+}
+
+}  // namespace
+
+void quelp_encode_start(int argc, char** argv) {
+    process_start();
+    console_use_raw_bytes();
+    run.files = Files{};
+    run.waiting_count = run.waiting_next = 0;
+    run.ending = false;
+    run.core_started = false;
+    messages_start(&run.messages);
+    run.options = read_options(&run.messages, argc, argv);
+    const Options& options = run.options;
+    run.from_stream = !options.input || std::strcmp(options.input, "-") == 0;
+    run.to_file = options.output && std::strcmp(options.output, "-") != 0;
+    run.repairing = options.repair;
+    // Judged here by the names, and again on each file once it is open.
+    keep_messages_out_of_input_named(&run.messages, options.input);
+    keep_messages_out_of_output_named(&run.messages, options.output);
+    if (run.from_stream && !options.name && !options.repair)
+        fail_usage(&run.messages, "a name line is needed when reading standard input: use -n NAME");
+    run.name_line.clear();
+    if (options.name) run.name_line = name_line_text(&run.messages, options.name);
+
+    Files& files = run.files;
+    files.messages = &run.messages;
+    files.input_name = run.from_stream ? STANDARD_INPUT : options.input;
+    files.input = run.from_stream ? console_input() : file_open_read(options.input);
+    files.output = NO_FILE;
+    files.output_open = false;
+    if (files.input == NO_FILE) fail_to_open(&run.messages, files.input_name);
+    keep_messages_out_of_input(&run.messages, files.input);
+    // A closed standard stream, which the null device stands in for, is not
+    // an empty one: reading it, or writing the text into it, fails.
+    if (file_is_stand_in(files.input)) fail_to_read(&run.messages, files.input_name);
+    if (run.repairing)
+        start_repair();
+    else
+        start_encoding();
+}
+
+EncodingRequest quelp_encode_next() {
+    for (;;) {
+        if (run.waiting_next < run.waiting_count) return run.waiting[run.waiting_next++];
+        run.waiting_count = run.waiting_next = 0;
+        if (!run.core_started) {
+            run.core_started = true;
+            if (!run.repairing) start_encoding_core();
+        }
+        if (run.ending) {
+            if (run.repairing) finish_repair();
+            finish_encoding();
+        }
+        EncodingRequest request = run.repairing ? repair_next(&repair) : encoding_next(&encoding);
+        switch (request.step) {
+            case EncodingStep::Read:
+                return request;
+            case EncodingStep::ReadAt:
+                request.offset += static_cast<std::uint64_t>(run.files.start);
+                return request;
+            case EncodingStep::Write:
+                if (run.files.output_open) return request;
+                start_run_output();
+                run.waiting[run.waiting_count++] = request;
+                break;
+            case EncodingStep::End:
+                if (run.repairing) finish_repair();
+                end_encoding();
+                run.ending = true;
+                break;
+        }
+    }
+}
+
+void quelp_encode_got(long count) {
+    if (count < 0) fail_to_read(&run.messages, run.files.input_name);
+    if (run.repairing)
+        repair_got(&repair, static_cast<std::size_t>(count));
+    else
+        encoding_got(&encoding, static_cast<std::size_t>(count));
+}
+
+void quelp_encode_wrote(bool kept) {
+    if (!kept) fail_to_write(&run.messages, run.files.output_name);
+}
+
+void run_quelp_encode(int argc, char** argv) {
+    quelp_encode_start(argc, argv);
+    for (;;) {
+        EncodingRequest request = quelp_encode_next();
+        if (request.step == EncodingStep::Write)
+            quelp_encode_wrote(file_write(run.files.output, request.text, request.size));
+        else
+            quelp_encode_got(read_full(&request));
+    }
 }
 
 void check_name_line(const char* name) {

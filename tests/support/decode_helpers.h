@@ -1,14 +1,47 @@
-// Runs the decoder through real files: the tests give it bytes as a
-// string, and the decoding fuzz target its own scratch files.
+// Runs the decoding as its callers do, answering its requests: the tests
+// give it bytes as a string, read from real files or from memory, and the
+// decoding fuzz target its own scratch files.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "decode/line_decoder.h"
+#include "decode/decoding.h"
+#include "platform/platform.h"
+
+// Carries out the decoding's requests, reading with `read(bytes, size)`
+// (the count, 0 at the end, -1 for a failure) and writing with
+// `write(bytes, size)` (whether it was kept), until the End. A write that
+// is not kept stops it there, as quelp stops, and makes it return false.
+template <typename Read, typename Write>
+bool carry_decoding(Decoding* decoding, Read read, Write write) {
+    for (;;) {
+        DecodingRequest request = decoding_next(decoding);
+        switch (request.step) {
+            case DecodingStep::Read:
+                decoding_got(decoding, read(request.bytes, request.size));
+                break;
+            case DecodingStep::Write:
+                if (!write(request.bytes, request.size)) return false;
+                break;
+            case DecodingStep::NameLine:
+                break;
+            case DecodingStep::End:
+                return true;
+        }
+    }
+}
+
+// The same between two open files, with the platform's reads and writes.
+inline bool carry_decoding_between(Decoding* decoding, FileHandle input, FileHandle output) {
+    return carry_decoding(
+        decoding, [&](unsigned char* bytes, std::size_t size) { return file_read(input, bytes, size); },
+        [&](const unsigned char* bytes, std::size_t size) { return file_write(output, bytes, size); });
+}
 
 // The bytes of an open file, from its start.
 inline std::string file_contents(int fd) {
@@ -26,16 +59,11 @@ inline std::string file_contents(int fd) {
 // write went well. What the lines show of damage is noted in `judgement`,
 // as for data lines after a name line that showed none.
 inline std::string decode_between(FileHandle input, FileHandle output, bool* ok, Judgement* judgement = nullptr) {
-    Judgement ignored;
-    if (!judgement) judgement = &ignored;
-    judgement_start(judgement);
-    note_line_ended(judgement);
-    InputStream in;
-    input_start(&in, input);
-    OutputStream out;
-    output_start(&out, output);
-    decode(&in, &out, judgement);
-    *ok = output_flush(&out) && !in.failed;
+    auto decoding = std::make_unique<Decoding>();
+    decoding_start_at_data(decoding.get());
+    bool written = carry_decoding_between(decoding.get(), input, output);
+    *ok = written && !decoding_failed(decoding.get());
+    if (judgement) *judgement = decoding->judgement;
     return file_contents(output);
 }
 

@@ -1,0 +1,58 @@
+// What each side offers: the result's Blob, as a download by its object
+// URL, or the run again written straight to a file the user chooses. The
+// browser holds a Blob while a URL of it lives: each is let go as soon as
+// a new run starts, and when the page goes.
+'use strict';
+
+const offered = { decode: null, encode: null }; // { url, download } of each side's result
+const canSaveToFile = typeof window.showSaveFilePicker === 'function';
+
+// Offers `blob` (a Blob or File): its URL, for the download or the preview.
+function offerBlob(kind, blob, download) {
+  letGo(kind);
+  offered[kind] = { url: URL.createObjectURL(blob), download };
+  return offered[kind].url;
+}
+
+function letGo(kind) {
+  if (offered[kind]) URL.revokeObjectURL(offered[kind].url);
+  offered[kind] = null;
+}
+
+window.addEventListener('pagehide', () => {
+  letGo('decode');
+  letGo('encode');
+});
+
+// Enter in the name, or Enter or Space on the button, saves.
+function saveOffered(kind) {
+  if (!offered[kind] || !offered[kind].download) return;
+  const field = saveNameField(kind);
+  if (showSavedName(kind) === null) {
+    field.focus();
+    return;
+  }
+  const link = document.createElement('a');
+  link.href = offered[kind].url;
+  link.download = field.value;
+  link.click();
+}
+
+// Asks where to save: the file's handle, or null where the user declines,
+// and a word under `button` says so.
+async function askWhereToSave(kind, button, suggested) {
+  const note = $(`${kind}-declined`);
+  note.hidden = true;
+  let saveTo;
+  try {
+    saveTo = await window.showSaveFilePicker({ suggestedName: suggested || undefined });
+  } catch {
+    button.after(note);
+    note.textContent = 'No file was chosen to save to: nothing was started.';
+    note.hidden = false;
+    announce(note.textContent);
+    button.focus();
+    return null;
+  }
+  return saveTo;
+}
