@@ -15,8 +15,21 @@ function offerBlob(kind, blob, download) {
 }
 
 function letGo(kind) {
-  if (offered[kind]) URL.revokeObjectURL(offered[kind].url);
+  if (!offered[kind]) return;
+  URL.revokeObjectURL(offered[kind].url);
   offered[kind] = null;
+  promptCollection();
+}
+
+// The browser frees a Blob's bytes only once the script's last reference to
+// it is collected, and it collects when the script's own memory grows,
+// which a Blob's bytes, held apart, don't count in: a result let go would
+// hold its room until much later, and the next large result find none
+// ("could not hold"). Memory made and dropped at once prompts the
+// collection.
+const PROMPT_BYTES = 32 << 20;
+function promptCollection() {
+  for (let i = 0; i < 4; i += 1) new Uint8Array(PROMPT_BYTES)[0] = 1;
 }
 
 window.addEventListener('pagehide', () => {
@@ -25,6 +38,12 @@ window.addEventListener('pagehide', () => {
 });
 
 // Enter in the name, or Enter or Space on the button, saves.
+for (const kind of ['decode', 'encode']) {
+  $(`${kind}-offer`).addEventListener('submit', (event) => {
+    event.preventDefault();
+    saveOffered(kind);
+  });
+}
 function saveOffered(kind) {
   if (!offered[kind] || !offered[kind].download) return;
   const field = saveNameField(kind);

@@ -53,7 +53,7 @@ function endWords(kind, message) {
   let said = ((message.repaired ?? '') + message.stdout + message.stderr).trimEnd();
   let failed = message.status !== 0;
   if (message.writeError) {
-    said += `\nThe file could not be written: ${message.writeError}. It is left as it was.`;
+    said += `\nThe file could not be written: ${message.writeError.replace(/\.$/, '')}. It is left as it was.`;
     failed = true;
   }
   let sentence = (failed && EXPLANATIONS[`${kind}:${message.failure}`]) || '';
