@@ -7,26 +7,25 @@
 // WebAssembly's vectors does (the tests' one option).
 'use strict';
 
-// Whether the browser holds the bytes of `blob`: one it has no room for it
-// makes all the same, broken, and says so only when it is read.
-async function readable(blob) {
-  try {
-    if (blob.size > 0) await blob.slice(0, 1).arrayBuffer();
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 // A part of a download, made for the worker (web/worker/output.js). The
-// browser makes room for Blobs at its own pace, and a part that comes
-// faster comes out broken (past some 500 MiB made in a burst): it is made
-// again after a wait, twice as long each time, for some 6 s in all; null
-// if it never is.
+// browser makes room for Blobs at its own pace, and makes a Blob it has no
+// room for all the same, broken, saying so only when it is read (past some
+// 500 MiB made in a burst): a byte of each part is read back, and a broken
+// one made again after a wait, twice as long each time, for some 6 s in
+// all; null if it never is held.
 async function heldPart(bytes) {
   for (let wait = 25; wait <= 3200; wait *= 2) {
     const part = new Blob([bytes]);
-    if (await readable(part)) return part;
+    if (
+      await part
+        .slice(0, 1)
+        .arrayBuffer()
+        .then(
+          () => true,
+          () => false,
+        )
+    )
+      return part;
     await new Promise((resolve) => setTimeout(resolve, wait));
   }
   return null;

@@ -15,7 +15,8 @@
 //                                            FileSystemFileHandle to write the output to, else a Blob
 //   {type:'encode', file, nameLine, outputName, width, lf, exact, saveTo?}
 //   {type:'check', nameLine}                 quelp-encode's own check of a name line
-//   {type:'show', name}                      a name as quelp shows it (the visible-name rule)
+//   {type:'show', name}                      a name as quelp shows it (the visible-name rule): answered
+//                                            at once, even while a run goes on
 //   {type:'name', file}                      what decoding `file` would create; the run stops at its
 //                                            first write
 // Messages to the page:
@@ -27,13 +28,13 @@
 //   {type:'done', job, status, stdout, stderr, repaired, failure, nameLine, outputName, damage,
 //                 padding, output, toFile, writeError, head, outputSize, memory, milliseconds,
 //                 readMilliseconds}
-//     what the module's host calls told (module.js, Host), what the output made (output.js,
+//     what the module's host calls told (module.js, newHost), what the output made (output.js,
 //     finish), and `repaired`, what the repair said (null without one)
 //   {type:'too-big', most, kept, memory}     a download given up: past `most` bytes (kept null),
 //                                            or the browser could not hold `kept` bytes
 //   {type:'failed', reason}                  not one of quelp's endings: the page starts a new worker
-// And between this worker and web/page/worker.js alone: a read, where the worker can't read the
-// file, and a part of a download made a Blob:
+// And between this worker and web/page/worker.js alone (reading.js, askPage): a read, where the
+// worker can't read the file, and a part of a download made a Blob:
 //   {type:'read', id, file, start, end} to the page, {type:'chunk', id, buffer|null} back;
 //   {type:'part', id, buffer, size} to the page, {type:'made', id, part: Blob|null, buffer} back.
 'use strict';
@@ -41,17 +42,11 @@
 const PROGRESS_EVERY_MS = 100;
 
 // A job's progress over its reads: `passes` reads of the file, or an
-// encoding's, which plans from the end backwards until its plan is settled,
-// then reads the file once.
+// encoding's, which plans from the file's end backwards until the plan is
+// settled, then reads the file once.
 class Progress {
   constructor(size, { passes = 1, planned = false } = {}) {
-    this.size = size;
-    this.passes = passes;
-    this.planning = planned;
-    this.planned = 0;
-    this.done = 0;
-    this.lastEnd = -1;
-    this.last = 0;
+    Object.assign(this, { size, passes, planning: planned, planned: 0, done: 0, lastEnd: -1, last: 0 });
   }
 
   // A read of `count` bytes at `offset`: the plan is over at the first
@@ -61,9 +56,8 @@ class Progress {
     this.lastEnd = offset + count;
     this.done += count;
     if (this.planning) this.planned += count;
-    const now = performance.now();
-    if (now - this.last < PROGRESS_EVERY_MS) return;
-    this.last = now;
+    if (performance.now() - this.last < PROGRESS_EVERY_MS) return;
+    this.last = performance.now();
     const total = this.planning ? 2 * this.size : this.planned + this.passes * this.size;
     postMessage({ type: 'progress', done: this.done, total });
   }
@@ -71,19 +65,15 @@ class Progress {
 
 // Drives one run of `call` from its start to its end: the status it ended
 // with, or null when its output was given up (a download the browser can't
-// hold), where the run is left unfinished and the module's next start
-// begins anew.
-async function drive(quelp, host, call, args, progress) {
+// hold): the run is then left unfinished, and the module's next start
+// begins anew. Most steps are answered at once, without a wait: a read
+// from a chunk at hand, a write that fills no part.
+function drive(quelp, host, call, args, progress) {
   const { input, output } = host;
-  const stack = quelp.stackSave();
-  quelp.host = host;
-  try {
-    quelp[`_${call}`](...args.map((arg) => (typeof arg === 'string' ? onStack(quelp, arg) : arg)));
+  return inRun(quelp, host, args, async (values) => {
+    quelp[`_${call}`](...values);
     for (;;) {
-      const { step, bytes, size, offset } = nextRequest(quelp);
-      const view = quelp.HEAPU8.subarray(bytes, bytes + size);
-      // Most steps are answered at once, without a wait: a read from a
-      // chunk at hand, a write that does not fill a part.
+      const { step, view, offset } = nextRequest(quelp);
       if (step === WRITE) {
         let kept = output.write(view);
         if (typeof kept !== 'boolean') kept = await kept;
@@ -97,42 +87,7 @@ async function drive(quelp, host, call, args, progress) {
         quelp._web_got(count);
       }
     }
-  } catch (error) {
-    if (error instanceof Exit) return error.status;
-    throw error;
-  } finally {
-    quelp.stackRestore(stack);
-    quelp.host = null;
-  }
-}
-
-// quelp-encode's check of a name line, which reads and writes nothing: the
-// status it ended with, 0 if it returned.
-function checkName(quelp, host, nameLine) {
-  const stack = quelp.stackSave();
-  quelp.host = host;
-  try {
-    quelp._web_check_name(onStack(quelp, nameLine));
-    return 0;
-  } catch (error) {
-    if (error instanceof Exit) return error.status;
-    throw error;
-  } finally {
-    quelp.stackRestore(stack);
-    quelp.host = null;
-  }
-}
-
-// An output that is never written: the run stops at its first write.
-function noOutput() {
-  return {
-    stopped: null,
-    empty() {},
-    async write() {
-      this.stopped = {};
-      return false;
-    },
-  };
+  });
 }
 
 const memoryOf = (quelp) => quelp.HEAPU8.buffer.byteLength;
@@ -142,59 +97,62 @@ async function decodeOrEncode(quelp, job) {
   let file = job.file;
   let repaired = null;
   const progress = new Progress(file.size, { passes: job.repair ? 3 : 1, planned: job.type === 'encode' });
+  const done = (host, status, made) =>
+    postMessage({
+      type: 'done',
+      job: job.type,
+      status,
+      stdout: host.text('stdout'),
+      stderr: host.text('stderr'),
+      repaired,
+      ...host.told,
+      ...made,
+      output: host.told.outputName === null ? null : made.output,
+      memory: memoryOf(quelp),
+      milliseconds: performance.now() - started,
+      readMilliseconds: host.input.readMilliseconds,
+    });
+  const tooBig = ({ stopped }) =>
+    postMessage({ type: 'too-big', most: DOWNLOAD_MOST, kept: stopped.kept, memory: memoryOf(quelp) });
   // A text to repair is first made well-formed by quelp-encode --repair,
   // held in memory; what is decoded is that text, under the file's name.
   if (job.repair) {
-    const repair = new Host(new Input(file), new Download());
+    const repair = newHost(new Input(file), new Download());
     const status = await drive(quelp, repair, 'web_repair', [file.name, 'repaired.txt'], progress);
-    const made = status === null ? null : await repair.output.finish(status, true);
-    if (made === null) return tooBig(quelp, repair.output);
+    const made = status === null ? null : await repair.output.finish();
+    if (made === null) return tooBig(repair.output);
     repaired = repair.text('stderr');
-    if (status !== 0) return done(quelp, job, repair, status, { ...made, output: null }, repaired, started);
+    if (status !== 0) return done(repair, status, { ...made, output: null });
     file = new File([made.output], file.name);
   }
   const output = job.saveTo ? new SavedFile(await job.saveTo.createWritable()) : new Download();
-  const host = new Host(new Input(file), output);
+  const host = newHost(new Input(file), output);
   const args =
     job.type === 'decode'
       ? [file.name]
       : [file.name, job.nameLine, job.outputName, job.width, job.lf ? 1 : 0, job.exact ? 1 : 0];
   const status = await drive(quelp, host, `web_${job.type}`, args, progress);
   const made = status === null ? null : await output.finish(status, host.told.outputName !== null);
-  if (made === null) return tooBig(quelp, output);
-  done(quelp, job, host, status, made, repaired, started);
-}
-
-function done(quelp, job, host, status, made, repaired, started) {
-  postMessage({
-    type: 'done',
-    job: job.type,
-    status,
-    stdout: host.text('stdout'),
-    stderr: host.text('stderr'),
-    repaired,
-    ...host.told,
-    ...made,
-    output: host.told.outputName === null ? null : made.output,
-    memory: memoryOf(quelp),
-    milliseconds: performance.now() - started,
-    readMilliseconds: host.input.readMilliseconds,
-  });
-}
-
-function tooBig(quelp, output) {
-  postMessage({ type: 'too-big', most: DOWNLOAD_MOST, kept: output.stopped.kept, memory: memoryOf(quelp) });
+  if (made === null) return tooBig(output);
+  done(host, status, made);
 }
 
 async function work(quelp, job) {
   if (job.type === 'check') {
-    const host = new Host(null, null);
-    const status = checkName(quelp, host, job.nameLine);
+    const host = newHost(null, null);
+    const status = await inRun(quelp, host, [job.nameLine], ([nameLine]) => quelp._web_check_name(nameLine) ?? 0);
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
-  } else if (job.type === 'show') {
-    postMessage({ type: 'shown', name: job.name, shown: shownName(quelp, job.name) });
   } else if (job.type === 'name') {
-    const host = new Host(new Input(job.file), noOutput());
+    // A decoding whose output stops the run at its first write.
+    const stopsAtOnce = {
+      stopped: null,
+      empty() {},
+      write() {
+        this.stopped = {};
+        return false;
+      },
+    };
+    const host = newHost(new Input(job.file), stopsAtOnce);
     const status = await drive(quelp, host, 'web_decode', [job.file.name], new Progress(job.file.size));
     postMessage({ type: 'named', nameLine: host.told.nameLine, outputName: host.told.outputName, status });
   } else {
@@ -203,17 +161,21 @@ async function work(quelp, job) {
 }
 
 // The jobs in the order they came, each begun when the one before has
-// ended: a run holds the module until it ends. The page's answers to reads
-// are taken at once, as the run waits for them.
+// ended: a run holds the module until it ends. The page's answers to what
+// the worker asked of it are taken at once, as the run waits for them.
 let jobs = quelpLoaded.then((quelp) => {
   postMessage({ type: 'ready', steps, facts: formatFacts(quelp), memory: memoryOf(quelp) });
   return quelp;
 });
 jobs.catch((error) => postMessage({ type: 'failed', reason: `the module could not be loaded: ${error}` }));
 
-onmessage = ({ data }) => {
-  if (data.type === 'chunk') return pageRead(data);
-  if (data.type === 'made') return partMade(data);
+onmessage = async ({ data }) => {
+  if (data.type === 'chunk' || data.type === 'made') return pageAnswered(data);
+  // A name is shown at once, even while a run goes on.
+  if (data.type === 'show') {
+    const shown = await shownName(await quelpLoaded, data.name);
+    return postMessage({ type: 'shown', name: data.name, shown });
+  }
   jobs = jobs.then(async (quelp) => {
     try {
       await work(quelp, data);

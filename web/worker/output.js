@@ -1,7 +1,7 @@
-// Where a run's output goes: a download, gathered as Blob parts, or the
+// Where a run's output goes: a download, gathered in Blob parts, or the
 // file the user chose to save to (the File System Access API), written as
-// it is made. Either keeps the output's first bytes for the page's
-// preview. The run's writes wait for the sink (the loop awaits each), so the
+// it is made. Either keeps the output's first bytes for the page's preview.
+// The run's writes wait for the output (the loop awaits them), so that the
 // module's memory is the same whatever the output's size.
 'use strict';
 
@@ -13,16 +13,32 @@ const HEAD = 4096; // output bytes kept for the preview
 // it in memory.
 const DOWNLOAD_MOST = 2000 << 20;
 
-// The bytes gathered for the next part, and the head.
-class Gathered {
-  constructor() {
+// The output's bytes gathered into a part, which `send` takes when full
+// (a promise of whether it was kept), and its head.
+class Parts {
+  constructor(send) {
+    this.send = send;
     this.part = new Uint8Array(PART);
     this.fill = 0;
     this.size = 0;
     this.head = new Uint8Array(HEAD);
   }
 
-  // Takes `bytes`, as many as the part has room for: the count taken.
+  // Takes bytes of the output: whether they were kept; a promise of that
+  // while a full part is sent.
+  write(bytes) {
+    const taken = this.take(bytes);
+    return this.fill === PART ? this.writeOn(bytes, taken) : true;
+  }
+
+  async writeOn(bytes, from) {
+    while (this.fill === PART) {
+      if (!(await this.send())) return false;
+      from += this.take(bytes.subarray(from));
+    }
+    return true;
+  }
+
   take(bytes) {
     if (this.size < HEAD) this.head.set(bytes.subarray(0, HEAD - this.size), this.size);
     const count = Math.min(bytes.length, PART - this.fill);
@@ -32,106 +48,79 @@ class Gathered {
     return count;
   }
 
-  full() {
-    return this.fill === PART;
-  }
-
   drop() {
     this.fill = 0;
     this.size = 0;
   }
 
-  shown() {
-    return this.head.slice(0, Math.min(this.size, HEAD));
+  made() {
+    return { head: this.head.slice(0, Math.min(this.size, HEAD)), outputSize: this.size };
   }
 }
 
-// The parts the page is making, by their number: each resolves with the
-// part (null if the browser would not hold it) and the buffer, back.
-const partsAway = new Map();
-let partsSent = 0;
-
-// Has the page make a Blob of the first `size` bytes of `buffer`, which
-// goes there and back moved, never copied (web/page/worker.js, heldPart).
-// The page's thread does it while the run goes on here: making a Blob
-// costs the browser about as much as the module's work.
-function partByPage(buffer, size) {
-  const id = ++partsSent;
-  const made = new Promise((resolve) => partsAway.set(id, resolve));
-  postMessage({ type: 'part', id, buffer, size }, [buffer]);
-  return made;
-}
-
-// The page's answer: {id, part, buffer}.
-function partMade(answer) {
-  const resolve = partsAway.get(answer.id);
-  partsAway.delete(answer.id);
-  if (resolve) resolve(answer);
-}
-
-// A download, made of parts of PART bytes. `stopped` says why it was given
-// up, once it is: the run then stops, and the page says it could not be
-// offered (too-big).
+// A download. The page's thread makes each part a Blob while the run goes
+// on here (making a Blob costs the browser about as much as the module's
+// work), the part's buffer moved there and back. `stopped` says why the
+// download was given up, once it is: the run stops, and the page says why.
 class Download {
   constructor() {
-    this.gathered = new Gathered();
+    this.gathered = new Parts(() => this.send(PARTS_AWAY - 1));
     this.parts = []; // null while away
     this.away = []; // whether each part away was made, in order
     this.spare = [];
-    this.stopped = null; // { kept }: null kept when past DOWNLOAD_MOST, else the bytes held when the browser failed
+    this.stopped = null; // {kept}: null when past DOWNLOAD_MOST, else the bytes when the browser failed to hold them
   }
 
-  // The parts so far go, and those still away are let go when they come.
+  // The parts so far go; those still away are let go when they come.
   empty() {
     this.gathered.drop();
     this.parts = [];
     this.away = [];
   }
 
-  // Takes bytes of the output: false when the download is given up.
-  async write(bytes) {
+  write(bytes) {
     if (this.gathered.size + bytes.length > DOWNLOAD_MOST) return this.stop(null);
-    for (let from = 0; from < bytes.length;) {
-      from += this.gathered.take(bytes.subarray(from));
-      if (this.gathered.full() && !(await this.send(PARTS_AWAY - 1))) return this.stop(this.gathered.size);
-    }
-    return true;
+    return this.gathered.write(bytes);
   }
 
   // Sends the part gathered to the page, then waits until no more than
-  // `most` parts are away: whether every part so far was made.
+  // `most` are away: whether every part was made.
   async send(most) {
-    if (this.gathered.fill > 0) {
-      const parts = this.parts;
+    const { gathered, parts } = this;
+    if (gathered.fill > 0) {
       const index = parts.push(null) - 1;
-      const made = partByPage(this.gathered.part.buffer, this.gathered.fill).then(({ part, buffer }) => {
-        this.spare.push(new Uint8Array(buffer));
-        parts[index] = part;
-        return part !== null;
-      });
-      this.away.push(made);
-      this.gathered.part = this.spare.pop() ?? new Uint8Array(PART);
-      this.gathered.fill = 0;
+      const asked = askPage({ type: 'part', buffer: gathered.part.buffer, size: gathered.fill }, [
+        gathered.part.buffer,
+      ]);
+      this.away.push(
+        asked.then(({ part, buffer }) => {
+          this.spare.push(new Uint8Array(buffer));
+          parts[index] = part;
+          return part !== null;
+        }),
+      );
+      gathered.part = this.spare.pop() ?? new Uint8Array(PART);
+      gathered.fill = 0;
     }
-    while (this.away.length > most) if (!(await this.away.shift())) return false;
+    while (this.away.length > most) if (!(await this.away.shift())) return this.stop(gathered.size);
     return true;
   }
 
-  // Lets go of every part at once: a download that can't be made holds
-  // none of the browser's room.
+  // Lets go of every part: a download that can't be made holds none of the
+  // browser's room.
   stop(kept) {
     this.stopped = { kept };
     this.empty();
     return false;
   }
 
-  // What the run made, once it has ended.
+  // What the run made, once it has ended; null if given up.
   async finish() {
-    if (!this.stopped && !(await this.send(0))) this.stop(this.gathered.size);
+    if (!this.stopped) await this.send(0);
     if (this.stopped) return null;
     const output = new Blob(this.parts, { type: 'application/octet-stream' });
     this.parts = [];
-    return { output, toFile: false, writeError: null, head: this.gathered.shown(), outputSize: this.gathered.size };
+    return { output, toFile: false, writeError: null, ...this.gathered.made() };
   }
 }
 
@@ -142,11 +131,10 @@ class Download {
 class SavedFile {
   constructor(writable) {
     this.writable = writable;
-    this.gathered = new Gathered();
+    this.gathered = new Parts(() => this.flush());
     this.written = false;
     this.truncate = false;
     this.writeError = null;
-    this.stopped = null;
   }
 
   // What was written so far goes: the file is emptied before the next write.
@@ -155,12 +143,8 @@ class SavedFile {
     this.truncate = this.written;
   }
 
-  async write(bytes) {
-    for (let from = 0; from < bytes.length;) {
-      from += this.gathered.take(bytes.subarray(from));
-      if (this.gathered.full() && !(await this.flush())) return false;
-    }
-    return true;
+  write(bytes) {
+    return this.gathered.write(bytes);
   }
 
   async flush() {
@@ -178,8 +162,8 @@ class SavedFile {
     }
   }
 
-  // The file is put in place only when the run made it whole, `created`
-  // under its name with status 0.
+  // The file is put in place only when the run made it whole: `created`
+  // under its name, with status 0.
   async finish(status, created) {
     const whole = status === 0 && created && (await this.flush());
     try {
@@ -191,8 +175,7 @@ class SavedFile {
       output: null,
       toFile: whole && this.writeError === null,
       writeError: this.writeError,
-      head: this.gathered.shown(),
-      outputSize: this.gathered.size,
+      ...this.gathered.made(),
     };
   }
 }

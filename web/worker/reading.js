@@ -1,38 +1,36 @@
 // The run's input: the chosen file, read in chunks as plain promises of
 // `file.slice(a, b).arrayBuffer()`, several ahead of the one in use in the
 // direction the reads go, so that the browser reads while the module works.
-// Where the worker can't read the file (WebKit, the page opened from disk:
-// the read rejects with NotReadableError), the page's main thread reads the
-// chunks and hands them over (web/page/worker.js); so it does for a
-// repaired text, which is a Blob.
+// Where the worker can't read the file (WebKit, the page opened from disk,
+// refuses a worker every Blob with NotReadableError), the page's main
+// thread reads the chunks and hands them over (web/page/worker.js).
 'use strict';
 
 const CHUNK = 4 << 20; // bytes read from the file at once
 const AHEAD = 8; // chunks asked for ahead of the one in use
 
-// The page's answers to the reads asked of it, by their number.
-const pageReads = new Map();
-let pageReadsAsked = 0;
+// What the worker asks the page to do (a read, a part of a download made),
+// by number: each resolves with the page's answer.
+const asked = new Map();
+let askedCount = 0;
 
-function readByPage(blob, start, end) {
-  const id = ++pageReadsAsked;
-  const answered = new Promise((resolve) => pageReads.set(id, resolve));
-  postMessage({ type: 'read', id, file: blob, start, end });
+function askPage(message, moved = []) {
+  const id = ++askedCount;
+  const answered = new Promise((resolve) => asked.set(id, resolve));
+  postMessage({ ...message, id }, moved);
   return answered;
 }
 
-// The page's answer to a read: the chunk's buffer, or null if it failed.
-function pageRead({ id, buffer }) {
-  const resolve = pageReads.get(id);
-  pageReads.delete(id);
-  if (resolve) resolve(buffer);
+function pageAnswered(answer) {
+  asked.get(answer.id)?.(answer);
+  asked.delete(answer.id);
 }
 
 // Whether the page has read what this worker was refused: from then on the
-// page reads for it. (WebKit refuses a worker every Blob, even one it made.)
+// page reads for it.
 let pageReadsAll = false;
 
-// The bytes of `blob` from `start` to `end`, as an ArrayBuffer; null where
+// The bytes of `blob` from `start` to `end`, an ArrayBuffer; null where
 // neither this worker nor the page can read them.
 async function readBytes(blob, start, end) {
   if (!pageReadsAll) {
@@ -42,13 +40,10 @@ async function readBytes(blob, start, end) {
       if (error.name !== 'NotReadableError') return null;
     }
   }
-  const buffer = await readByPage(blob, start, end);
-  if (buffer !== null) pageReadsAll = true;
+  const { buffer } = await askPage({ type: 'read', file: blob, start, end });
+  pageReadsAll ||= buffer !== null;
   return buffer;
 }
-
-// A count, or a promise of one, with `then` applied.
-const whenCounted = (count, then) => (typeof count === 'number' ? then(count) : count.then(then));
 
 class Input {
   constructor(file) {
@@ -58,18 +53,7 @@ class Input {
     this.position = 0; // where the next Read begins
     this.lastOffset = -1;
     this.backwards = false;
-    this.given = 0; // bytes handed to the run
     this.readMilliseconds = 0; // spent waiting for chunks
-  }
-
-  // The chunk at `index`, asked for now.
-  fetch(index) {
-    const start = index * CHUNK;
-    const chunk = { bytes: undefined };
-    chunk.arrived = readBytes(this.file, start, Math.min(start + CHUNK, this.file.size)).then((buffer) => {
-      chunk.bytes = buffer === null ? null : new Uint8Array(buffer);
-    });
-    return chunk;
   }
 
   // Asks for the chunk at `index` and those ahead of it, and lets go of
@@ -78,12 +62,14 @@ class Input {
     this.index = index;
     const step = this.backwards ? -1 : 1;
     for (const held of this.chunks.keys()) {
-      const along = (held - index) * step;
-      if (along < -1 || along > AHEAD) this.chunks.delete(held);
+      if ((held - index) * step < -1 || (held - index) * step > AHEAD) this.chunks.delete(held);
     }
-    for (let ahead = 0; ahead <= AHEAD; ahead += 1) {
-      const at = index + step * ahead;
-      if (at >= 0 && at * CHUNK < this.file.size && !this.chunks.has(at)) this.chunks.set(at, this.fetch(at));
+    for (let at = index; Math.abs(at - index) <= AHEAD; at += step) {
+      if (at < 0 || at * CHUNK >= this.file.size || this.chunks.has(at)) continue;
+      const chunk = { bytes: undefined };
+      const read = readBytes(this.file, at * CHUNK, Math.min((at + 1) * CHUNK, this.file.size));
+      chunk.arrived = read.then((buffer) => (chunk.bytes = buffer && new Uint8Array(buffer)));
+      this.chunks.set(at, chunk);
     }
   }
 
@@ -113,21 +99,21 @@ class Input {
         });
       }
       if (chunk.bytes === null) return -1;
-      const from = offset + count - index * CHUNK;
-      const piece = chunk.bytes.subarray(from, from + view.length - count);
+      const piece = chunk.bytes.subarray(offset + count - index * CHUNK).subarray(0, view.length - count);
       if (piece.length === 0) break; // the file is shorter than it said
       view.set(piece, count);
       count += piece.length;
     }
-    this.given += count;
     return count;
   }
 
   // The next bytes of the input, from where the last of these ended.
   read(view) {
-    return whenCounted(this.readAt(view, this.position), (count) => {
-      if (count > 0) this.position += count;
+    const moved = (count) => {
+      this.position += Math.max(count, 0);
       return count;
-    });
+    };
+    const count = this.readAt(view, this.position);
+    return typeof count === 'number' ? moved(count) : count.then(moved);
   }
 }
