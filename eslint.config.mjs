@@ -76,11 +76,11 @@ export default [
   },
   // The page's build, its tests and the benchmark's driver, in node.
   { files: ['**/*.mjs'], languageOptions: { sourceType: 'module', globals: globals.node } },
-  // The tests and the driver hand functions to the page and its workers
-  // (page.evaluate), which run there, beside the page's own script and its
-  // names.
+  // The tests and the driver hand functions to the page (page.evaluate),
+  // which run there; none of the page's own names is known to them, since
+  // the tests drive the page through its controls alone.
   {
     files: ['web/test/*.mjs', 'bench/*.mjs'],
-    languageOptions: { globals: { ...globals.browser, ...globals.worker, worker: 'readonly', runToFile: 'readonly' } },
+    languageOptions: { globals: { ...globals.browser } },
   },
 ];

@@ -25,6 +25,7 @@ const PAGE_SCRIPTS = [
   'offers.js',
   'result.js',
   'job.js',
+  'chosen.js',
   'decode.js',
   'encode.js',
   'start.js',

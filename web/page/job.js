@@ -3,26 +3,27 @@
 // worker is ended and a fresh one started.
 'use strict';
 
-const SHOW_BUSY_AFTER_MS = 300;
-const SPOKEN_STEP = 25;
-
 let worker = null;
 let job = null;
-let moduleMemory = 0;
-const facts = { shortestWidth: 0, longestWidth: 0, defaultWidth: 0 };
-// The requests sent to the worker that wait for its answer, by the
-// answer's type, in the order sent: the worker answers in that order.
+const facts = {}; // the format's numbers, as the module gives them
+const lastJob = { decode: null, encode: null }; // to run again straight to a file
+// Requests waiting for the worker's answer, by its type, in the order sent
+// (the worker answers in that order).
 const awaited = { shown: [], named: [] };
+// For the benchmark and the tests: the last run's times, the module's memory.
+let lastRun = null;
+let moduleMemory = 0;
+window.quelpLastRun = () => lastRun;
+window.quelpModuleMemory = () => moduleMemory;
 
 function startQuelp() {
-  // A worker ended answers nothing more: what waited for it gets null.
+  // An ended worker answers nothing more: what waited for it gets null.
   for (const waiting of Object.values(awaited)) waiting.splice(0).forEach((resolve) => resolve(null));
   document.body.dataset.ready = 'no';
   worker = startWorker(received);
 }
 
-// Asks the worker `message`; resolves with its answer of type `answer`, or
-// null if the worker is ended first.
+// Asks the worker `message`: its answer of type `answer`, or null.
 function askWorker(message, answer) {
   return new Promise((resolve) => {
     awaited[answer].push(resolve);
@@ -31,43 +32,31 @@ function askWorker(message, answer) {
 }
 
 function received(message) {
-  if (awaited[message.type]) {
-    const resolve = awaited[message.type].shift();
-    if (resolve) resolve(message);
-    return;
-  }
-  if (message.type === 'ready') ready(message);
-  else if (message.type === 'progress') progress(message);
+  moduleMemory = message.memory ?? moduleMemory;
+  if (awaited[message.type]) awaited[message.type].shift()?.(message);
+  else if (message.type === 'ready') {
+    Object.assign(facts, message.facts);
+    showFacts();
+    document.body.dataset.ready = 'yes';
+    if (toEncode) checkName();
+  } else if (message.type === 'progress') progress(message);
   else if (message.type === 'checked') showNameNote(message);
   else if (message.type === 'failed') failed(message.reason);
-  else if (message.type === 'too-big') {
-    moduleMemory = message.memory;
-    finishJob(message);
-  } else if (message.type === 'done') {
-    moduleMemory = message.memory;
-    lastRun = { milliseconds: message.milliseconds, readMilliseconds: message.readMilliseconds };
+  else if (message.type === 'too-big' || message.type === 'done') {
+    if (message.type === 'done')
+      lastRun = { milliseconds: message.milliseconds, readMilliseconds: message.readMilliseconds };
     finishJob(message);
   }
 }
 
-function ready(message) {
-  moduleMemory = message.memory;
-  workerKind = { steps: message.steps, reads: message.reads };
-  Object.assign(facts, message.facts);
-  showFacts();
-  document.body.dataset.ready = 'yes';
-  // The name line's note waits for the module.
-  if (toEncode) checkName();
-}
-
-function progress(message) {
+function progress({ done, total }) {
   const bar = $('busy-progress');
-  bar.value = Math.min(message.done / Math.max(message.total, 1), 1);
+  bar.value = Math.min(done / Math.max(total, 1), 1);
   const percent = Math.floor(bar.value * 100);
   $('busy-percent').textContent = `${percent}%`;
   // A few steps are spoken, not every change, and not the end: the result
   // that follows says it.
-  const step = percent - (percent % SPOKEN_STEP);
+  const step = percent - (percent % 25);
   if (job && !$('busy').hidden && step > job.spoken && step < 100) {
     job.spoken = step;
     announce(`${job.label}: ${step}%`);
@@ -80,45 +69,43 @@ function startJob(kind, message, label, note = '') {
   lastJob[kind] = { message: { ...message, saveTo: null }, label, note };
   $('busy-label').textContent = label;
   $('busy-percent').textContent = '';
-  // What was shown for the file before is not this one's result, and the
-  // browser's room for Blobs is not kept for it.
+  // What was shown for the file before is not this one's result.
   clearResult(kind);
-  // The progress shows under the file it is about.
+  // The progress shows under the file it is about, once the run has taken
+  // a moment, and it is said to have begun.
   $(`${kind}-chosen`).after($('busy'));
   $('busy-progress').removeAttribute('value');
-  // A run that takes a moment shows its progress, and says it has begun;
-  // one that doesn't, nothing.
   job.showTimer = setTimeout(() => {
     $('busy').hidden = false;
     announce(`${label}: begun. Cancel stops it.`);
-  }, SHOW_BUSY_AFTER_MS);
+  }, 300);
   document.body.dataset.state = 'busy';
   worker.postMessage(message);
 }
 
-function endBusy() {
-  if (job) clearTimeout(job.showTimer);
+function endJob() {
+  clearTimeout(job.showTimer);
   $('busy').hidden = true;
+  const ended = job;
+  job = null;
+  return ended;
 }
 
 function cancel(reason = 'Cancelled.') {
   if (!job) return;
-  const kind = job.kind;
-  // The browser writes to a file of its own beside the one chosen, and
-  // puts it in place only when the run ends well.
-  if (job.saveTo) reason = `${reason} Nothing was written to ${job.saveTo.name}.`;
   const hadFocus = $('busy').contains(document.activeElement);
-  endBusy();
-  job = null;
+  const { kind, saveTo } = endJob();
   worker.terminate();
+  startQuelp();
   // The Cancel button is gone: the keyboard goes on from the file picker.
   if (hadFocus) $(`${kind}-file`).focus();
-  startQuelp();
+  // The browser writes beside the file chosen, and puts it in place only
+  // when the run ends well.
+  if (saveTo) reason += ` Nothing was written to ${saveTo.name}.`;
   showResult(kind, { cancelled: true, reason });
 }
 
-// The worker met something other than one of quelp's own endings: what it
-// holds can't be trusted, so a new one takes its place.
+// Not one of quelp's own endings: what the worker holds can't be trusted.
 function failed(reason) {
   worker.terminate();
   startQuelp();
@@ -127,27 +114,26 @@ function failed(reason) {
 
 function finishJob(message) {
   if (!job) return;
-  const { kind, saveTo, note } = job;
-  endBusy();
-  job = null;
+  const { kind, saveTo, note } = endJob();
+  // An encoding that failed of nothing the platform saw failed of its name
+  // line, where quelp-encode's own check of it refused it.
+  if (kind === 'encode' && message.status && !message.failure && nameRefused(lastJob.encode.message.nameLine))
+    message = { ...message, failure: 'name' };
   showResult(kind, message, { saveTo, note });
-  // The name line's note waits while a run is on.
   if (toEncode) checkName();
 }
 
-// The last job of each kind, to run again straight to a file.
-const lastJob = { decode: null, encode: null };
-
 // Runs the last job of `kind` again, written to a file the user chooses
-// as it is made; `button` is what asked.
+// as it is made; `button` is what asked. Busy while the browser asks.
 async function runToFile(kind, button) {
   const last = lastJob[kind];
   if (!last) return;
-  // Busy while the browser asks; as it was if the user declines.
   const state = document.body.dataset.state;
   document.body.dataset.state = 'busy';
-  const named = kind === 'decode' ? await askWorker({ type: 'name', file: last.message.file }, 'named') : null;
-  const suggested = kind === 'decode' ? named && named.nameLine : last.message.outputName;
+  const suggested =
+    kind === 'decode'
+      ? (await askWorker({ type: 'name', file: last.message.file }, 'named'))?.nameLine
+      : last.message.outputName;
   const saveTo = await askWhereToSave(kind, button, suggested && savedName(suggested));
   if (saveTo) startJob(kind, { ...last.message, saveTo }, last.label, last.note);
   else document.body.dataset.state = state;
@@ -157,12 +143,3 @@ $('busy-cancel').addEventListener('click', () => cancel());
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Escape' && job) cancel();
 });
-
-// For the tests and the benchmark: the module's memory as last seen, how
-// long the worker took for the last run and which steps it runs.
-let lastRun = null;
-let workerKind = null;
-window.quelpModuleMemory = () => moduleMemory;
-window.quelpLastRunMilliseconds = () => (lastRun ? lastRun.milliseconds : 0);
-window.quelpLastRun = () => lastRun;
-window.quelpWorkerKind = () => workerKind;

@@ -50,3 +50,8 @@ function offerName(kind, name) {
   saveNameField(kind).value = name;
   showSavedName(kind);
 }
+
+for (const kind of ['decode', 'encode']) {
+  saveNameField(kind).addEventListener('input', () => noteSavedName(kind));
+  saveNameField(kind).addEventListener('change', () => showSavedName(kind));
+}

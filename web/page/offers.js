@@ -15,27 +15,37 @@ function offerBlob(kind, blob, download) {
 }
 
 function letGo(kind) {
-  if (offered[kind]) URL.revokeObjectURL(offered[kind].url);
+  if (!offered[kind]) return;
+  URL.revokeObjectURL(offered[kind].url);
   offered[kind] = null;
+  promptCollection();
 }
 
-window.addEventListener('pagehide', () => {
-  letGo('decode');
-  letGo('encode');
-});
+// The browser frees a Blob's bytes only once the script's last reference to
+// it is collected, and it collects when the script's own memory grows,
+// which a Blob's bytes, held apart, don't count in: a result let go would
+// hold its room until much later, and the next large result find none
+// ("could not hold"). Memory made and dropped at once prompts the
+// collection.
+const PROMPT_BYTES = 32 << 20;
+function promptCollection() {
+  for (let i = 0; i < 4; i += 1) new Uint8Array(PROMPT_BYTES)[0] = 1;
+}
+
+window.addEventListener('pagehide', () => ['decode', 'encode'].forEach(letGo));
 
 // Enter in the name, or Enter or Space on the button, saves.
-function saveOffered(kind) {
-  if (!offered[kind] || !offered[kind].download) return;
-  const field = saveNameField(kind);
-  if (showSavedName(kind) === null) {
-    field.focus();
-    return;
-  }
-  const link = document.createElement('a');
-  link.href = offered[kind].url;
-  link.download = field.value;
-  link.click();
+for (const kind of ['decode', 'encode']) {
+  $(`${kind}-offer`).addEventListener('submit', (event) => {
+    event.preventDefault();
+    if (!offered[kind]?.download) return;
+    if (showSavedName(kind) === null) return saveNameField(kind).focus();
+    const link = Object.assign(document.createElement('a'), {
+      href: offered[kind].url,
+      download: saveNameField(kind).value,
+    });
+    link.click();
+  });
 }
 
 // Asks where to save: the file's handle, or null where the user declines,
@@ -43,16 +53,13 @@ function saveOffered(kind) {
 async function askWhereToSave(kind, button, suggested) {
   const note = $(`${kind}-declined`);
   note.hidden = true;
-  let saveTo;
   try {
-    saveTo = await window.showSaveFilePicker({ suggestedName: suggested || undefined });
+    return await window.showSaveFilePicker({ suggestedName: suggested || undefined });
   } catch {
     button.after(note);
-    note.textContent = 'No file was chosen to save to: nothing was started.';
     note.hidden = false;
     announce(note.textContent);
     button.focus();
     return null;
   }
-  return saveTo;
 }

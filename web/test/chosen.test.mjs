@@ -22,6 +22,6 @@ export default {
     assert.equal(await page.inputValue('#encode-name'), 'invoice?txt.exe');
     await page.setInputFiles('#decode-file', fixture(name, text('a.bin\r\nB6TQ\r\n')));
     assert.equal(await settled(page), 'decoded');
-    assert.equal(await page.textContent('#decode-chosen'), 'invoice?txt.exe: 12 bytes');
+    assert.equal(await page.textContent('#decode-chosen'), 'invoice?txt.exe: 13 bytes');
   },
 };

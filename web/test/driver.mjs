@@ -28,8 +28,10 @@ export const LACKS = {
   chromium: {},
   firefox: {
     colorScheme: 'Firefox over WebDriver BiDi has no emulation of the colour scheme',
-    fileChooser: "Firefox over WebDriver BiDi can't answer the file picker opened from the keyboard",
     savePicker: 'Firefox has no save-file picker (showSaveFilePicker)',
+    servedOrigin: 'the tests serve the page at an origin of its own through Chromium alone',
+    staleFileRefused:
+      'Firefox reads a file that changed on the disk after it was chosen, where Chromium refuses it: there is no read error to see',
   },
   webkit: {
     consoleWhileLoading:
@@ -37,6 +39,8 @@ export const LACKS = {
     colorScheme: 'WebDriver has no emulation of the colour scheme',
     fileChooser: "WebDriver can't answer the file picker opened from the keyboard",
     savePicker: 'WebKit has no save-file picker (showSaveFilePicker)',
+    servedOrigin: 'the tests serve the page at an origin of its own through Chromium alone',
+    initScript: "WebDriver runs no script in WebKit's page before the page's own",
     savedName:
       "WebDriver can't take a download from WebKit: the tests read the link's Blob back in the page, which gives the name the page offers, not the one the browser would save",
   },
@@ -108,8 +112,18 @@ function pageHelpers() {
   const make = URL.createObjectURL;
   URL.createObjectURL = (object) => {
     const url = make(object);
-    if (object instanceof Blob) test.blobs.set(url, object);
+    if (object instanceof Blob) {
+      test.blobs.set(url, object);
+      test.lastBlob = object;
+    }
     return url;
+  };
+  // A URL let go lets its Blob go here too, as the page means it to.
+  const revoke = URL.revokeObjectURL;
+  URL.revokeObjectURL = (url) => {
+    if (test.lastBlob === test.blobs.get(url)) test.lastBlob = null;
+    test.blobs.delete(url);
+    revoke(url);
   };
 }
 
@@ -126,7 +140,8 @@ class Page {
     for (;;) {
       const value = await this.evaluate(fn, arg);
       if (value) return value;
-      if (Date.now() > until) throw new Error(`waited ${timeout} ms in ${this.engine} for ${fn}`);
+      if (Date.now() > until)
+        throw new Error(`waited ${timeout} ms in ${this.engine} for ${fn} (${JSON.stringify(arg)})`);
       await sleep(interval);
     }
   }
@@ -279,6 +294,21 @@ class PuppeteerPage extends Page {
     page.on('request', (request) => this.requests.push(request.url()));
   }
 
+  // A script run in the page before its own, at each load.
+  async addInitScript(fn) {
+    await this.page.evaluateOnNewDocument(fn);
+  }
+
+  // Answers the page's requests under `prefix` with `body`, as a web
+  // server there would (an origin of the page's own, which file:// is not).
+  async serve(prefix, body) {
+    await this.page.setRequestInterception(true);
+    this.page.on('request', (request) => {
+      if (request.url().startsWith(prefix)) request.respond({ status: 200, contentType: 'text/html', body });
+      else request.continue();
+    });
+  }
+
   async goto(url) {
     await this.page.evaluateOnNewDocument(pageHelpers);
     await this.page.goto(url);
@@ -328,6 +358,16 @@ class PuppeteerPage extends Page {
     await this.page.screenshot({ path, fullPage: true });
   }
 
+  // The JavaScript heaps in use, of the page and of its workers, in bytes
+  // (Chromium's DevTools protocol alone tells them; for the benchmark).
+  async heapUsed() {
+    if (this.engine !== 'chromium') return null;
+    let total = (await this.page.metrics()).JSHeapUsedSize;
+    for (const worker of this.page.workers())
+      total += (await worker.client.send('Runtime.getHeapUsage').catch(() => ({ usedSize: 0 }))).usedSize;
+    return total;
+  }
+
   async end() {
     await this.page.close();
   }
@@ -343,10 +383,13 @@ class PuppeteerBrowser {
   // A page in a fresh context (Chromium's, with a download folder of its
   // own), or a new tab (Firefox, which saves to the one folder its
   // preferences name).
-  async newPage({ width = 1000, height = 900 } = {}) {
+  async newPage({ width = 1000, height = 900, persistent = false } = {}) {
     let page;
     let folder = this.downloads;
-    if (this.engine === 'chromium') {
+    if (this.engine === 'chromium' && persistent) {
+      // The browser's own context, whose profile is on disk.
+      page = await this.browser.defaultBrowserContext().newPage();
+    } else if (this.engine === 'chromium') {
       folder = mkdtempSync(join(this.scratch, 'downloads-'));
       const context = await this.browser.createBrowserContext({
         downloadBehavior: { policy: 'allow', downloadPath: folder },
@@ -357,6 +400,15 @@ class PuppeteerBrowser {
     }
     await page.setViewport({ width, height });
     return new PuppeteerPage(this.engine, page, folder);
+  }
+
+  // The browser's first process, whose descendants are all of its own.
+  pid() {
+    return this.browser.process().pid;
+  }
+
+  async version() {
+    return this.browser.version();
   }
 
   async close() {
@@ -462,9 +514,14 @@ class WebKitPage extends Page {
     // The window as big as its page should be: the window's frame and the
     // browser's bar take what the page is then short of.
     const { width, height } = this.viewport;
-    for (let tries = 0; tries < 3; tries += 1) {
+    for (let tries = 0; ; tries += 1) {
       const inner = await this.evaluate(() => [innerWidth, innerHeight]);
       if (inner[0] === width && inner[1] === height) break;
+      if (tries === 3) {
+        // MiniBrowser's bar keeps its window from getting narrower.
+        console.log(`webkit: the page is ${inner[0]} × ${inner[1]} px, not ${width} × ${height}`);
+        break;
+      }
       const rect = await this.session.send('GET', '/window/rect');
       await this.session.send('POST', '/window/rect', {
         width: rect.width + width - inner[0],
@@ -638,12 +695,22 @@ class WebKitBrowser {
         },
       });
       this.session = new WebDriverSession(`http://127.0.0.1:${this.port}/session/${created.sessionId}`);
+      this.browserVersion = `${created.capabilities.browserName} ${created.capabilities.browserVersion}`;
       window = await this.session.send('GET', '/window');
     } else {
       ({ handle: window } = await this.session.send('POST', '/window/new', { type: 'window' }));
     }
     this.windows.push(window);
     return new WebKitPage(this, this.session, window, { width, height });
+  }
+
+  // WebKitWebDriver's process, whose descendants are the browser's.
+  pid() {
+    return this.driver.pid;
+  }
+
+  async version() {
+    return this.browserVersion ?? 'WebKitGTK';
   }
 
   async switchTo(window) {

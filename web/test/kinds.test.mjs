@@ -1,7 +1,7 @@
 // The preview of a decoded file: each kind told and shown as it is.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { QUELP_ENCODE, decodeInPage, fixture } from './helpers.mjs';
+import { QUELP_ENCODE, decodeInPage, fixture, sameAsQuelp, text } from './helpers.mjs';
 
 // quelp-encode's text of `bytes`, decoded in the page: its bytes checked.
 async function decodeOf(page, name, bytes) {
@@ -85,5 +85,56 @@ export default {
       await decodeOf(page, `size${size}.bin`, Buffer.concat([Buffer.alloc(size - 4, 'q'), Buffer.alloc(4)]));
       assert.equal(await page.textContent('#decode-size'), shown);
     }
+  },
+
+  async warns_only_of_what_the_whole_text_holds(t) {
+    const page = await t.open();
+    // An empty file's text padded with 0x1A to a record of 128 bytes, as DOS
+    // tools did: well-formed, and empty.
+    const padded = fixture('padded.txt', Buffer.concat([text('empty.bin\r\n'), Buffer.alloc(117, 0x1a)]));
+    const empty = await decodeInPage(page, padded);
+    assert.equal(empty.state, 'decoded');
+    assert.equal(empty.warning, null);
+    assert.equal(await page.textContent('#decode-kind'), 'It is empty: the text stood for no bytes at all.');
+    sameAsQuelp(empty, padded, 'an empty text padded with 0x1A');
+    // More than 4 MiB of empty lines before its data: what quelp says of
+    // the whole text, never that it has no data.
+    const late = fixture(
+      'late.txt',
+      Buffer.concat([text('late.bin\r\n'), Buffer.alloc(5 << 20, '\r\n', 'latin1'), text('B6TQ\r\n'.repeat(1000))]),
+    );
+    const decoded = await decodeInPage(page, late);
+    assert.equal(decoded.state, 'decoded');
+    assert.equal(decoded.bytes.length, 3000);
+    sameAsQuelp(decoded, late, 'data after 5 MiB of empty lines');
+    assert.doesNotMatch(decoded.warning ?? '', /no data|empty/);
+    // Data lines of 98 characters, the widest quelp-encode writes: well-formed;
+    // one of 99 is not.
+    // Runs of zero bytes among the others make lines of two-character tokens
+    // too, so that some lines have 98 characters, not only 96.
+    const payload = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i % 50 < 10 ? 0 : (i * 7 + 1) % 256 || 1)));
+    const made = spawnSync(QUELP_ENCODE, ['--width=98', '--', 'wide.bin'], {
+      cwd: fixture('wide.bin', payload).replace(/\/wide\.bin$/, ''),
+      encoding: 'buffer',
+      timeout: 60000,
+    });
+    const lines = made.stdout.toString('latin1').split('\r\n');
+    const at = lines.findIndex((line) => line.length === 98);
+    assert.ok(at > 0, 'a data line of 98 characters');
+    const widest = fixture('widest.txt', made.stdout);
+    const wellFormed = await decodeInPage(page, widest);
+    assert.equal(wellFormed.warning, null, 'lines of 98 characters');
+    assert.ok(wellFormed.bytes.equals(payload));
+    // A line of 99: the next line's first character joined to it.
+    const longer = [
+      ...lines.slice(0, at),
+      lines[at] + lines[at + 1][0],
+      lines[at + 1].slice(1),
+      ...lines.slice(at + 2),
+    ];
+    const joined = fixture('joined.txt', text(longer.join('\r\n')));
+    const tooLong = await decodeInPage(page, joined);
+    sameAsQuelp(tooLong, joined, 'a line of 99 characters');
+    assert.match(tooLong.warning ?? '', /longer than 98 characters/);
   },
 };

@@ -21,11 +21,11 @@
 // no error in its console and made no request beyond the page itself (a
 // page opened with { expectErrors: true } is exempt from the first).
 import assert from 'node:assert/strict';
-import { readdirSync, rmSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { ENGINES, LACKS, launch } from './driver.mjs';
-import { PAGE, scratch } from './helpers.mjs';
+import { PAGE, PAGE_PATH, scratch } from './helpers.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -73,8 +73,24 @@ const t = {
   engine,
   lacks: (need) => Boolean(LACKS[engine][need]),
   // The page from file://, ready once its worker has started.
-  async open({ width = 1000, height = 900, url = PAGE, ready = true, expectErrors = false } = {}) {
-    const page = await browser.newPage({ width, height });
+  // Before its own scripts, each of `initScripts` runs in the page; with
+  // `serve`, the page is served at that URL (servedOrigin), in a context
+  // whose profile is on disk.
+  async open({
+    width = 1000,
+    height = 900,
+    url = PAGE,
+    ready = true,
+    expectErrors = false,
+    initScripts = [],
+    serve = null,
+  } = {}) {
+    const page = await browser.newPage({ width, height, persistent: Boolean(serve) });
+    for (const script of initScripts) await page.addInitScript(script);
+    if (serve) {
+      await page.serve(serve, readFileSync(PAGE_PATH));
+      url = serve;
+    }
     page.url = url;
     page.expectsErrors = expectErrors;
     pages.push(page);

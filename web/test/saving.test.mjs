@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { EXAMPLES, PAGE_PATH, decodeInPage, fixture, settled, text } from './helpers.mjs';
+import { EXAMPLES, PAGE_PATH, decodeInPage, fixture, settled, text, zeroRuns } from './helpers.mjs';
 
 // The page served from the loopback, where it has a private file system of
 // its own (a page from file:// has none): its address, and the server's end.
@@ -76,10 +76,12 @@ export default {
         await writable.close();
         window.showSaveFilePicker = async () => file;
       });
-      const lines = (256 << 20) / 100;
+      // Mostly empty lines, slow to get through, and now and then a data
+      // line: some output written, in a run that lasts.
+      const stretch = `${'\r\n'.repeat(450)}${'B6TQ'.repeat(24)}\r\n`;
       const path = fixture(
         'changing.txt',
-        Buffer.concat([text('out.bin\r\n'), Buffer.alloc(lines * 100, `${'~~'.repeat(49)}\r\n`, 'latin1')]),
+        Buffer.concat([text('out.bin\r\n'), Buffer.alloc(384 << 20, stretch, 'latin1')]),
       );
       await page.check('#decode-direct');
       await page.setInputFiles('#decode-file', path);
@@ -95,5 +97,19 @@ export default {
       assert.equal(held, 'what it held');
       served.end();
     },
+  },
+
+  async offers_two_large_results_in_a_row(t) {
+    // 1.5 GiB decoded twice in a fresh page: the first result is let go
+    // when the second run starts, so the browser has room for the second.
+    const big = zeroRuns(1.5 * 2 ** 30);
+    const page = await t.open();
+    for (const run of [1, 2]) {
+      await page.setInputFiles('#decode-file', big.path);
+      assert.equal(await settled(page, 240000), 'decoded', `run ${run}: ${await page.textContent('#decode-message')}`);
+      assert.equal(await page.textContent('#decode-size'), `1.5 GiB (${big.decoded.toLocaleString('en')} bytes)`);
+    }
+    const saved = await page.download('#decode-save', { digest: true });
+    assert.equal(saved.size, big.decoded);
   },
 };

@@ -1,7 +1,7 @@
 // What a screen reader hears: one region speaks, each step once.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { EXAMPLES, fixture, settled } from './helpers.mjs';
+import { EXAMPLES, emptyLines, fixture, settled } from './helpers.mjs';
 
 // Notes each thing the page's one spoken region says, from now on.
 async function listen(page) {
@@ -72,5 +72,22 @@ export default {
     assert.equal(await settled(page), 'encoded');
     const spoken = (await spokenNow(page)).join('\n');
     assert.equal((spoken.match(/not an 8\.3 name/g) ?? []).length, 1, spoken);
+  },
+
+  async says_a_long_run_has_begun_and_not_its_end_as_a_step(t) {
+    // A run long enough to show its progress: its start is spoken as it
+    // shows, then a few steps, never 100% (the result says the end).
+    const page = await t.open();
+    await listen(page);
+    await page.setInputFiles('#decode-file', emptyLines(384 << 20));
+    await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+    assert.equal(await settled(page, 120000), 'decoded');
+    const spoken = await spokenNow(page);
+    assert.equal(spoken[0], 'Decoding long.txt: begun. Cancel stops it.');
+    assert.equal(spoken.at(-1), 'Converting LONG.TXT into LONG.BIN Decoded: 0 bytes');
+    assert.ok(
+      spoken.slice(1, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
+      JSON.stringify(spoken),
+    );
   },
 };
