@@ -203,12 +203,14 @@ export default {
     );
     assert.equal(await settled(page, 120000), 'decoded');
     // The result is spoken a moment after the run ends (see announce()).
-    await page.waitForFunction(() => !/%$/.test(window.spoken.at(-1) ?? '%'), null, { timeout: 5000 });
+    await page.waitForFunction(() => /^Converting /.test(window.spoken.at(-1) ?? ''), null, { timeout: 5000 });
     const steps = await page.evaluate(() => window.spoken);
-    assert.ok(steps.length <= 4, `a few spoken steps: ${JSON.stringify(steps)}`);
+    // The start said once, a few steps, the result.
+    assert.ok(steps.length <= 5, `a few spoken steps: ${JSON.stringify(steps)}`);
+    assert.equal(steps[0], 'Decoding long.txt: begun. Cancel stops it.');
     assert.equal(steps.at(-1), 'Converting LONG.TXT into LONG.BIN Decoded: 0 bytes');
     assert.ok(
-      steps.slice(0, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
+      steps.slice(1, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),
       JSON.stringify(steps),
     );
 
@@ -219,7 +221,7 @@ export default {
     assert.equal(await page.textContent('#decode-message'), 'Converting ONE.TXT into ONE.TXT.BIN');
     assert.match(
       await page.textContent('#decode-chosen'),
-      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the page takes one file at a time/,
+      /^one\.txt: 19 bytes \(the first of the 3 files dropped: the other 2 were left, as the page takes one file at a time/,
     );
     await page.drop('#encode', three);
     assert.match(await page.textContent('#encode-chosen'), /^one\.txt: 19 bytes \(the first of the 3 files dropped/);

@@ -112,7 +112,7 @@ export default {
     assert.equal(await settled(plain, 240000), 'error');
     assert.match(
       await plain.textContent('#decode-message'),
-      /^Stopped: (the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), |this browser could not hold [\d.]+ [MG]iB \([\d,]+ bytes\) of the decoded file for a download: ).*Nothing was saved\.$/,
+      /^Stopped: (the decoded file is larger than 2,000 MiB \(2,097,152,000 bytes\), |this browser could not hold [\d.]+ [MG]iB \([\d,]+ bytes\) of the decoded file for a download: ).*Nothing was saved\.$/,
     );
     assert.match(await plain.textContent('#decode-explain'), /Chromium/);
     assert.ok(await plain.isHidden('#decode-offer'), 'no download is offered');
@@ -137,7 +137,7 @@ export default {
       assert.equal(await settled(page, 240000), 'error');
       assert.match(
         await page.textContent('#decode-message'),
-        /^Stopped: the decoded file is larger than 2\.0 GiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
+        /^Stopped: the decoded file is larger than 2,000 MiB \(2,097,152,000 bytes\), .*Nothing was saved\.$/,
       );
       assert.ok(await page.isVisible('#decode-direct-again'));
       await page.click('#decode-direct-again');
