@@ -203,7 +203,7 @@ export default {
     );
     assert.equal(await settled(page, 120000), 'decoded');
     // The result is spoken a moment after the run ends (see announce()).
-    await page.waitForFunction(() => !/%$/.test(window.spoken.at(-1) ?? '%'), null, { timeout: 5000 });
+    await page.waitForFunction(() => /^Converting /.test(window.spoken.at(-1) ?? ''), null, { timeout: 5000 });
     const steps = await page.evaluate(() => window.spoken);
     // Its start is spoken as it shows, then a few steps.
     assert.equal(steps[0], 'Decoding long.txt: begun. Cancel stops it.');
