@@ -1,4 +1,4 @@
-// The line decoder.
+// The line decoder, and the decoding that asks for its reads and writes.
 #include <cstring>
 
 #include "decode/decoding.h"
