@@ -42,8 +42,12 @@ export default {
     icoHeader.writeUInt16LE(32, 12);
     icoHeader.writeUInt32LE(png.length, 14);
     icoHeader.writeUInt32LE(22, 18);
-    // A GIF of one pixel: the header, a screen, a colour table, an image.
-    const gif = Buffer.from('474946383961010001008000000000ffffff2c00000000010001000002024401003b', 'hex');
+    // A GIF of one pixel: the header, a screen, a colour table, a graphic
+    // control (Firefox shows no GIF of one pixel without it), an image.
+    const gif = Buffer.from(
+      '47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b',
+      'hex',
+    );
     const noise = (seed, length) =>
       Buffer.from(Array.from({ length }, (_, i) => (i * 73 + seed * 29 + (i >> 3)) & 0xff));
     const cases = [
