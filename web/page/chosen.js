@@ -7,20 +7,29 @@
 // which the module knows: asked before the run is, so answered before it
 // starts; `shown` takes it too. The size is taken now, as the file is
 // then: a file changed or removed since can't be read, rather than read
-// as empty.
+// as empty. A worker ended before it answered (a run on the other side
+// cancelled by this choice) answers null: the next worker is asked. The
+// promise of the name as shown is returned.
 let chosenCount = 0;
+const shownNames = new WeakMap(); // each file chosen: its name as shown, once the module has said
+const nameShown = (file) => shownNames.get(file) ?? file.name;
 function showChosen(kind, file, note, shown) {
   const line = $(`${kind}-chosen`);
   const count = String((chosenCount += 1));
   line.dataset.chosen = count;
   line.textContent = `${sizeText(file.size)}${note}`;
   $(`${kind}-picked`).textContent = '';
-  askWorker({ type: 'show', name: file.name }, 'shown').then((answer) => {
-    if (line.dataset.chosen !== count || answer === null) return;
-    line.textContent = `${answer.shown}: ${line.textContent}`;
-    $(`${kind}-picked`).textContent = answer.shown;
-    shown(answer.shown);
-  });
+  const ask = () =>
+    askWorker({ type: 'show', name: file.name }, 'shown').then((answer) => {
+      if (line.dataset.chosen !== count) return;
+      if (answer === null) return ask();
+      shownNames.set(file, answer.shown);
+      line.textContent = `${answer.shown}: ${line.textContent}`;
+      $(`${kind}-picked`).textContent = answer.shown;
+      shown(answer.shown);
+      return answer.shown;
+    });
+  return ask();
 }
 
 for (const kind of ['decode', 'encode']) {

@@ -9,22 +9,28 @@ function decodeFile(file, note = '') {
   $('decode-ask').hidden = true;
   $('decode-declined').hidden = true;
   const label = `Decoding ${file.name}`;
-  showChosen('decode', file, note, (shown) => {
+  // The run, and the same run again to a file, name it as shown.
+  const named = showChosen('decode', file, note, (shown) => {
+    if (lastJob.decode?.label === label) lastJob.decode.label = `Decoding ${shown}`;
     if (job?.label !== label) return;
     job.label = `Decoding ${shown}`;
     $('busy-label').textContent = job.label;
   });
-  askOrStart({ type: 'decode', file }, label, note);
+  askOrStart({ type: 'decode', file }, label, note, named);
 }
 
 // Starts a decoding, or where the user asked to save straight to a file,
-// asks where first: the browser asks only when the user asks it to.
-function askOrStart(message, label, note) {
+// asks where first: the browser asks only when the user asks it to. It
+// is said once `named`, the name as shown, is known.
+function askOrStart(message, label, note, named = Promise.resolve(nameShown(message.file))) {
   if (!canSaveToFile || !$('decode-direct').checked) return startJob('decode', message, label, note);
   lastJob.decode = { message, label, note };
   clearResult('decode');
   $('decode-ask').hidden = false;
-  announce(`${message.file.name} chosen. Choose where to save it and decode: the button after this.`);
+  named.then((name) => {
+    if (lastJob.decode?.message === message && !$('decode-ask').hidden)
+      announce(`${name} chosen. Choose where to save it and decode: the button after this.`);
+  });
 }
 
 $('decode-ask-save').addEventListener('click', async () => {
@@ -38,5 +44,5 @@ $('decode-direct-line').hidden = !canSaveToFile;
 $('decode-repair').addEventListener('click', () => {
   const last = lastJob.decode;
   if (!last || job) return;
-  askOrStart({ ...last.message, repair: true }, `Repairing and decoding ${last.message.file.name}`, last.note);
+  askOrStart({ ...last.message, repair: true }, `Repairing and decoding ${nameShown(last.message.file)}`, last.note);
 });

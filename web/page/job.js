@@ -77,7 +77,7 @@ function startJob(kind, message, label, note = '') {
   $('busy-progress').removeAttribute('value');
   job.showTimer = setTimeout(() => {
     $('busy').hidden = false;
-    announce(`${label}: begun. Cancel stops it.`);
+    announce(`${job.label}: begun. Cancel stops it.`);
   }, 300);
   document.body.dataset.state = 'busy';
   worker.postMessage(message);
