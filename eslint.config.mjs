@@ -5,16 +5,19 @@ import js from '@eslint/js';
 import { readdirSync, readFileSync } from 'node:fs';
 import globals from 'globals';
 
-// The page's script is its files joined (web/make_page.mjs): each sees the
-// names the others declare at their top level.
-const pageFiles = readdirSync('web/page').filter((name) => name.endsWith('.js'));
-const pageNames = Object.fromEntries(
-  pageFiles.flatMap((name) =>
-    [...readFileSync(`web/page/${name}`, 'utf8').matchAll(/^(?:async )?(?:function|const|let) (\w+|\$)/gm)].map(
-      ([, declared]) => [declared, 'writable'],
-    ),
-  ),
-);
+// The page's script and the worker's are each their folder's files joined
+// (web/make_page.mjs): each file sees the names the others declare at their
+// top level.
+const namesDeclaredIn = (folder) =>
+  Object.fromEntries(
+    readdirSync(folder)
+      .filter((name) => name.endsWith('.js'))
+      .flatMap((name) =>
+        [
+          ...readFileSync(`${folder}/${name}`, 'utf8').matchAll(/^(?:async )?(?:function|const|let|class) (\w+|\$)/gm),
+        ].map(([, declared]) => [declared, 'writable']),
+      ),
+  );
 // Rules for scripts of several files joined in one: a file defines names
 // that others use.
 const shared = {
@@ -37,7 +40,7 @@ export default [
   // The page's own script, in the browser.
   {
     files: ['web/page/*.js'],
-    languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...pageNames } },
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...namesDeclaredIn('web/page') } },
     rules: shared,
   },
   // The worker's script, after the modules' loaders (createQuelp_words,
@@ -48,28 +51,13 @@ export default [
       sourceType: 'script',
       globals: {
         ...globals.worker,
-        ...Object.fromEntries(
-          [
-            ...['createQuelp_words', 'createQuelp_simd'],
-            ...[
-              'steps',
-              'quelpLoaded',
-              'READ_AT',
-              'WRITE',
-              'formatFacts',
-              'nextRequest',
-              'inRun',
-              'shownName',
-              'newHost',
-            ],
-            ...['askPage', 'pageAnswered', 'Input', 'DOWNLOAD_MOST', 'Download', 'SavedFile'],
-          ].map((name) => [name, 'readonly']),
-        ),
+        ...namesDeclaredIn('web/worker'),
+        createQuelp_words: 'readonly',
+        createQuelp_simd: 'readonly',
       },
     },
     rules: shared,
   },
-  // The page's half of the worker, which the page's script (after it) uses.
   // The browser platform's imports, written into the module by emscripten.
   {
     files: ['web/library.js'],
@@ -81,6 +69,8 @@ export default [
         Module: 'readonly',
         HEAPU8: 'readonly',
         TextDecoder: 'readonly',
+        // Its own `$hostText`, which emscripten defines as hostText.
+        hostText: 'readonly',
       },
     },
   },

@@ -1,7 +1,8 @@
 # The decoder's core: the text line reader and the line decoder, with the
 # steps of one CPU family, which implement the decoder's interface
-# (quelp_decoder_interface): it writes through the output stream and feeds
-# the judgement of the text (quelp_judgement) as it goes. The program links
+# (quelp_decoder_interface): it answers requests (decode/decoding.h),
+# gathering its output in the output layer's blocks, and feeds the
+# judgement of the text (quelp_judgement) as it goes. The program links
 # one, and the tests build more with narrower steps than the CPU takes, to
 # check those on any CPU; each is defined here, in one way.
 #
@@ -15,8 +16,8 @@
 # the build is for, which QUELP_DECODER_STEPS names (generic for
 # WebAssembly, which runs everywhere). WITHOUT_AVX2 leaves the
 # thirty-two-byte steps out of the x86 ones, as MinGW builds always do.
-# OUTPUT is the output stream the core links, with the platform layer under
-# it, which the core reads its input through (quelp_output by default). The core is built with the hardening flags where
+# OUTPUT is the output layer the core links, whose blocks it gathers its
+# output in (quelp_output by default). The core is built with the hardening flags where
 # quelp_hardening is defined.
 
 if(EMSCRIPTEN)

@@ -2,20 +2,17 @@
 // targets use), on every build: over the fuzz seeds, and over generated
 // files of every line width from 0 to 200, LF and CR LF, laid so that a
 // block of the input ends at each place in and around a line's end, and
-// read through a pipe that hands them over in reads of every size.
+// read in reads of every size.
 #include "model.h"
 
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "decode_helpers.h"
@@ -24,32 +21,27 @@
 
 namespace {
 
-// Decodes `data` read from a pipe that holds one chunk at a time, of the
-// sizes in `chunks` in turn, so that each system read gets one chunk: the
-// reads come short, and a line's bytes are carried over after reads of
-// every size. The writer waits for each chunk to be taken, and gives up
-// once the decoder is done (it stops reading at a 0x1A).
+// Decodes `data` with reads that each bring the next of `chunks` bytes in
+// turn (or what is left), as a pipe's reads may: the reads come short, and
+// a line's bytes are carried over after reads of every size.
 std::string decoded_through_short_reads(const std::string& data, const std::vector<std::size_t>& chunks) {
-    int ends[2];
-    if (pipe(ends) != 0) std::abort();
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        std::size_t at = 0;
-        for (std::size_t turn = 0; at < data.size() && !done; ++turn) {
-            std::size_t size = std::min(chunks[turn % chunks.size()], data.size() - at);
-            if (write(ends[1], data.data() + at, size) != static_cast<ssize_t>(size)) std::abort();
-            at += size;
-            int waiting = 1;
-            while (!done && ioctl(ends[1], FIONREAD, &waiting) == 0 && waiting > 0) std::this_thread::yield();
-        }
-        close(ends[1]);
-    });
-    bool ok = false;
-    std::string bytes = decoded_from(ends[0], &ok);
-    EXPECT_TRUE(ok);
-    done = true;
-    writer.join();
-    close(ends[0]);
+    auto decoding = std::make_unique<Decoding>();
+    decoding_start_at_data(decoding.get());
+    std::string bytes;
+    std::size_t at = 0, turn = 0;
+    bool written = carry_decoding(
+        decoding.get(),
+        [&](unsigned char* into, std::size_t size) {
+            std::size_t count = std::min({chunks[turn++ % chunks.size()], size, data.size() - at});
+            std::copy_n(data.data() + at, count, into);
+            at += count;
+            return static_cast<long>(count);
+        },
+        [&](const unsigned char* from, std::size_t size) {
+            bytes.append(reinterpret_cast<const char*>(from), size);
+            return true;
+        });
+    EXPECT_TRUE(written && !decoding_failed(decoding.get()));
     return bytes;
 }
 

@@ -176,8 +176,13 @@ Decoding decoding;
 
 [[noreturn, gnu::noinline]] void fail_to_write() { fail_to_write_output(&run.console, run.output_name); }
 
-// The program's loop: each read and write made from this one frame, with
-// the decoding inlined into it (see decoding_next).
+// The program's loop: one frame, every call in it inlined down to the
+// system's read and write (across files too, where the build optimises at
+// link time), the decoding's included (see decoding_next). A system call
+// leaves the CPU's guesses of where each return goes to the kernel's own
+// calls, so every return to a frame older than the call is guessed wrong;
+// made from this frame, a read or a write has one such return, the C
+// library's.
 [[noreturn, gnu::flatten]] void carry_requests() {
     for (;;) {
         DecodingRequest request = quelp_next();

@@ -56,20 +56,20 @@ struct DecodingRequest {
     std::size_t size;
 };
 
-// One run's state and buffers, some 17 KiB: give it static storage or
+// One run's state and buffers, some 21 KiB: give it static storage or
 // allocate it.
 struct Decoding {
     InputStream in;
     BlockOutput out;
     Judgement judgement;  // what the text shows of damage, settled once the input has ended
-    int stage;            // where the decoding stands
     std::size_t stored;   // the piece being read: the characters it holds so far
     // The name line once read: the input's first piece, less a UTF-8 byte
     // order mark at the very start, as some editors write, which is not
     // part of the name; `name_size` characters and a zero byte. The caller
     // may change it once it has been read: it is not read again.
-    char name_line[PIECE_SIZE];
     std::size_t name_size;
+    int stage;  // where the decoding stands
+    char name_line[PIECE_SIZE];
     // The bytes past a piece's guard are only ever read by the group steps,
     // whose results do not depend on them; they are set once all the same.
     char piece[PIECE_SIZE + WIDE_READ];

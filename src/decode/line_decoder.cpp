@@ -1,4 +1,4 @@
-// The line decoder.
+// The line decoder, and the decoding that asks for its reads and writes.
 #include <cstring>
 
 #include "decode/decoding.h"
@@ -155,15 +155,17 @@ Stop decode_lines(Decoding* decoding) {
     BlockOutput* out = &decoding->out;
     Judgement* judgement = &decoding->judgement;
     char* piece = decoding->piece;
+    // Nothing is handed over meanwhile: a block waits once the count
+    // reaches this.
+    const std::size_t block_full = out->handed + OUTPUT_BLOCK;
     for (;;) {
         if (decoding->stage == TAKING_LINES) {
             WholeLine line;
-            LineLook look = take_whole_line(in, &line);
-            if (look == LineLook::Whole) {
+            LineLook look = LineLook::Whole;
+            while ((look = take_whole_line(in, &line)) == LineLook::Whole) {
                 decode_text(line.chars, line.size, WHOLE_LINE_TAIL, out, judgement, LINE_ENDS_HERE);
                 note_line_ended(judgement);
-                if (block_output_waits(out)) return Stop::BlockWaits;
-                continue;
+                if (out->count >= block_full) return Stop::BlockWaits;
             }
             if (look == LineLook::WantsBlock) return Stop::WantsBlock;
             decoding->stage = READING_PIECE;
@@ -179,7 +181,7 @@ Stop decode_lines(Decoding* decoding) {
         decoding->stage = TAKING_LINES;
         for (std::size_t i = 1; i <= PIECE_GUARD; ++i) piece[stored + i] = '\0';
         decode_piece(piece, stored, out, judgement);
-        if (block_output_waits(out)) return Stop::BlockWaits;
+        if (out->count >= block_full) return Stop::BlockWaits;
     }
 }
 

@@ -339,7 +339,8 @@ long read_full(const EncodingRequest* request) {
         std::size_t size = request->size - got;
         long now = request->step == EncodingStep::Read
                        ? file_read(run.files.input, into, size)
-                       : file_read_at(run.files.input, into, size, static_cast<long long>(request->offset + got));
+                       : file_read_at(run.files.input, into, size,
+                                      static_cast<long long>(request->offset) + static_cast<long long>(got));
         if (now < 0) return -1;
         if (now == 0) break;
         got += static_cast<std::size_t>(now);

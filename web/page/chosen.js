@@ -1,5 +1,5 @@
 // The file chosen, or dropped, on either side: its line under the picker,
-// and the picker itself, which names it.
+// and the picker's label, which names it.
 'use strict';
 
 // The line names the file by the rule quelp's messages show names by (an
@@ -14,21 +14,25 @@ function showChosen(kind, file, note, shown) {
   const count = String((chosenCount += 1));
   line.dataset.chosen = count;
   line.textContent = `${sizeText(file.size)}${note}`;
+  $(`${kind}-picked`).textContent = '';
   askWorker({ type: 'show', name: file.name }, 'shown').then((answer) => {
     if (line.dataset.chosen !== count || answer === null) return;
     line.textContent = `${answer.shown}: ${line.textContent}`;
+    $(`${kind}-picked`).textContent = answer.shown;
     shown(answer.shown);
   });
-  // The picker names the file by a copy of its own, so that the same file
-  // chosen through it again (once changed, or after a cancel) is a change.
-  const transfer = new DataTransfer();
-  transfer.items.add(new File([file], file.name, { type: file.type, lastModified: file.lastModified }));
-  $(`${kind}-file`).files = transfer.files;
 }
 
 for (const kind of ['decode', 'encode']) {
   const take = (file, note = '') => (kind === 'decode' ? decodeFile(file, note) : chooseToEncode(file, note));
-  $(`${kind}-file`).addEventListener('change', () => $(`${kind}-file`).files[0] && take($(`${kind}-file`).files[0]));
+  // The picker, emptied once it has given its file, takes the same file
+  // again (after a cancel, say); its label names the file taken.
+  const picker = $(`${kind}-file`);
+  picker.addEventListener('change', () => {
+    const file = picker.files[0];
+    picker.value = '';
+    if (file) take(file);
+  });
   // Files dropped on a section: the first is taken there, and the others
   // left, which the page says.
   const section = $(kind);

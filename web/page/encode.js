@@ -8,12 +8,13 @@ function chooseToEncode(file, note = '') {
   // A run on the file chosen before would show its result as this one's.
   if (job && job.kind === 'encode') cancel();
   toEncode = { file, shown: file.name };
-  $('encode-name').value = '';
-  // The name line is the file's name as shown; the user may change it.
+  // The name line is the file's name, as shown once the module says (in a
+  // moment); the user may change it.
+  $('encode-name').value = file.name;
   showChosen('encode', file, note, (shown) => {
     if (toEncode?.file !== file) return;
     toEncode.shown = shown;
-    if ($('encode-name').value === '') $('encode-name').value = shown;
+    if ($('encode-name').value === file.name) $('encode-name').value = shown;
     checkName();
   });
   $('encode-start').disabled = false;

@@ -23,24 +23,11 @@ const ESCAPE = 0x1b;
 // the 0x1A that ends a DOS text; ANSI art holds escapes too.
 const isTextByte = (b) => b >= 0x20 || b === 9 || b === 10 || b === 12 || b === 13 || b === 0x1a || b === ESCAPE;
 
-// The bytes of `head` that a UTF-8 decoder can take whole: where the file
-// goes on past them, a character cut at their end is left out.
-function wholeCharacters(head, cut) {
-  if (!cut) return head;
-  let end = head.length;
-  for (let back = 1; back <= 3 && end - back >= 0; back += 1) {
-    const b = head[end - back];
-    if ((b & 0xc0) === 0x80) continue; // inside a character
-    const length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
-    if (length > back) end -= back;
-    break;
-  }
-  return head.subarray(0, end);
-}
-
-function utf8Text(bytes) {
+// The bytes as UTF-8, or null. Where the file goes on past them (`cut`), a
+// character cut at their end is left for the rest (a stream's decoding).
+function utf8Text(bytes, cut) {
   try {
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes, { stream: cut });
   } catch {
     return null;
   }
@@ -68,7 +55,7 @@ function kindOf(head, cut) {
   if (head.length > 2 && head[0] === 0x1a && head[1] >= 1 && head[1] <= 0x1f) return { kind: 'an ARC archive' };
   if (!textual) return { kind: null };
   const hasEscapes = body.includes(ESCAPE);
-  const utf8 = hasEscapes ? null : utf8Text(wholeCharacters(body, cut));
+  const utf8 = hasEscapes ? null : utf8Text(body, cut);
   if (utf8 !== null) {
     // An SVG is an image, but one that could run scripts: its text is shown.
     if (/^\uFEFF?\s*(<\?xml[^>]*>\s*)?(<!-{2}[\s\S]*?-{2}>\s*|<!DOCTYPE[^>]*>\s*)*<svg[\s>]/i.test(utf8))

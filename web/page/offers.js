@@ -32,29 +32,20 @@ function promptCollection() {
   for (let i = 0; i < 4; i += 1) new Uint8Array(PROMPT_BYTES)[0] = 1;
 }
 
-window.addEventListener('pagehide', () => {
-  letGo('decode');
-  letGo('encode');
-});
+window.addEventListener('pagehide', () => ['decode', 'encode'].forEach(letGo));
 
 // Enter in the name, or Enter or Space on the button, saves.
 for (const kind of ['decode', 'encode']) {
   $(`${kind}-offer`).addEventListener('submit', (event) => {
     event.preventDefault();
-    saveOffered(kind);
+    if (!offered[kind]?.download) return;
+    if (showSavedName(kind) === null) return saveNameField(kind).focus();
+    const link = Object.assign(document.createElement('a'), {
+      href: offered[kind].url,
+      download: saveNameField(kind).value,
+    });
+    link.click();
   });
-}
-function saveOffered(kind) {
-  if (!offered[kind] || !offered[kind].download) return;
-  const field = saveNameField(kind);
-  if (showSavedName(kind) === null) {
-    field.focus();
-    return;
-  }
-  const link = document.createElement('a');
-  link.href = offered[kind].url;
-  link.download = field.value;
-  link.click();
 }
 
 // Asks where to save: the file's handle, or null where the user declines,
@@ -62,16 +53,13 @@ function saveOffered(kind) {
 async function askWhereToSave(kind, button, suggested) {
   const note = $(`${kind}-declined`);
   note.hidden = true;
-  let saveTo;
   try {
-    saveTo = await window.showSaveFilePicker({ suggestedName: suggested || undefined });
+    return await window.showSaveFilePicker({ suggestedName: suggested || undefined });
   } catch {
     button.after(note);
-    note.textContent = 'No file was chosen to save to: nothing was started.';
     note.hidden = false;
     announce(note.textContent);
     button.focus();
     return null;
   }
-  return saveTo;
 }

@@ -205,9 +205,9 @@ export default {
     // The result is spoken a moment after the run ends (see announce()).
     await page.waitForFunction(() => /^Converting /.test(window.spoken.at(-1) ?? ''), null, { timeout: 5000 });
     const steps = await page.evaluate(() => window.spoken);
-    // The start said once, a few steps, the result.
-    assert.ok(steps.length <= 5, `a few spoken steps: ${JSON.stringify(steps)}`);
+    // Its start is spoken as it shows, then a few steps.
     assert.equal(steps[0], 'Decoding long.txt: begun. Cancel stops it.');
+    assert.ok(steps.length <= 5, `a few spoken steps: ${JSON.stringify(steps)}`);
     assert.equal(steps.at(-1), 'Converting LONG.TXT into LONG.BIN Decoded: 0 bytes');
     assert.ok(
       steps.slice(1, -1).every((step) => /^Decoding long\.txt: (25|50|75)%$/.test(step)),

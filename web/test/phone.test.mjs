@@ -16,8 +16,12 @@ export default {
       assert.ok(await page.evaluate(fits), `${width} px: no sideways scroll while it runs`);
       assert.equal(await settled(page, 120000), 'decoded');
       assert.ok(await page.evaluate(fits), `${width} px: nor with its result`);
-      // The input names the file taken.
-      assert.equal(await page.evaluate(() => document.getElementById('decode-file').files[0]?.name ?? null), name);
+      // The picker names the file taken.
+      assert.equal(await page.textContent('#decode-picked'), name);
+      assert.match(
+        await page.evaluate(() => document.querySelector('label[for=decode-file]').textContent),
+        new RegExp(name),
+      );
       await page.setInputFiles('#encode-file', fixture('x.bin', Buffer.from('x')));
       await page.click('#encode-start');
       assert.equal(await settled(page), 'encoded');

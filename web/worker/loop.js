@@ -69,25 +69,32 @@ class Progress {
 // begins anew. Most steps are answered at once, without a wait: a read
 // from a chunk at hand, a write that fills no part.
 function drive(quelp, host, call, args, progress) {
-  const { input, output } = host;
-  return inRun(quelp, host, args, async (values) => {
+  return inRun(quelp, host, args, (values) => {
     quelp[`_${call}`](...values);
-    for (;;) {
-      const { step, view, offset } = nextRequest(quelp);
-      if (step === WRITE) {
-        let kept = output.write(view);
-        if (typeof kept !== 'boolean') kept = await kept;
-        if (output.stopped) return null;
-        quelp._web_wrote(kept ? 1 : 0);
-      } else {
-        const at = step === READ_AT ? offset : input.position;
-        let count = step === READ_AT ? input.readAt(view, offset) : input.read(view);
-        if (typeof count !== 'number') count = await count;
-        progress.read(at, Math.max(count, 0));
-        quelp._web_got(count);
-      }
-    }
+    return answerRequests(quelp, host.input, host.output, progress);
   });
+}
+
+// Answers the run's requests until it ends (throwing its Exit), or its
+// output is given up (null).
+async function answerRequests(quelp, input, output, progress) {
+  for (;;) {
+    const { step, view, offset } = requestAt(quelp, quelp._web_next());
+    if (step === WRITE) {
+      let kept = output.write(view);
+      if (typeof kept !== 'boolean') kept = await kept;
+      if (output.stopped) return null;
+      quelp._web_wrote(kept ? 1 : 0);
+    } else {
+      // A Read goes on where the one before it ended.
+      const at = step === READ_AT ? offset : input.position;
+      let count = input.readAt(view, at);
+      if (typeof count !== 'number') count = await count;
+      if (step !== READ_AT) input.position += Math.max(count, 0);
+      progress.read(at, Math.max(count, 0));
+      quelp._web_got(count);
+    }
+  }
 }
 
 const memoryOf = (quelp) => quelp.HEAPU8.buffer.byteLength;
@@ -143,15 +150,8 @@ async function work(quelp, job) {
     const status = await inRun(quelp, host, [job.nameLine], ([nameLine]) => quelp._web_check_name(nameLine) ?? 0);
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
   } else if (job.type === 'name') {
-    // A decoding whose output stops the run at its first write.
-    const stopsAtOnce = {
-      stopped: null,
-      empty() {},
-      write() {
-        this.stopped = {};
-        return false;
-      },
-    };
+    // A decoding whose output stops it at its first write.
+    const stopsAtOnce = { stopped: {}, empty() {}, write: () => false };
     const host = newHost(new Input(job.file), stopsAtOnce);
     const status = await drive(quelp, host, 'web_decode', [job.file.name], new Progress(job.file.size));
     postMessage({ type: 'named', nameLine: host.told.nameLine, outputName: host.told.outputName, status });

@@ -19,7 +19,8 @@ const quelpLoaded = (steps === 'simd' ? createQuelp_simd() : createQuelp_words()
 
 // What a run asks (web/entry.cpp, WebRequest): the next bytes of the input,
 // the bytes at `offset`, or `size` bytes for the output.
-const [READ_AT, WRITE] = [1, 2];
+const READ_AT = 1;
+const WRITE = 2;
 
 // The format's numbers, as the module knows them (web_format_fact).
 function formatFacts(quelp) {
@@ -27,10 +28,10 @@ function formatFacts(quelp) {
   return Object.fromEntries(names.map((name, which) => [name, quelp._web_format_fact(which)]));
 }
 
-// The run's next request, read from the module's memory: the run goes on
-// inside the call until it asks, or ends there (throwing its Exit).
-function nextRequest(quelp) {
-  const at = quelp._web_next();
+// A request of the run's (web_next, web_held), read from the module's
+// memory. The run goes on inside web_next until it asks, or ends there
+// (throwing its Exit).
+function requestAt(quelp, at) {
   const [step, bytes, size] = [quelp.HEAP32[at >> 2], quelp.HEAPU32[(at + 4) >> 2], quelp.HEAPU32[(at + 8) >> 2]];
   return { step, view: quelp.HEAPU8.subarray(bytes, bytes + size), offset: quelp.HEAPF64[(at + 16) >> 3] };
 }

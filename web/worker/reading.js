@@ -50,7 +50,7 @@ class Input {
     this.file = file;
     this.chunks = new Map(); // by index: {bytes: undefined until read, then a Uint8Array or null, arrived: a promise}
     this.index = -1; // of the chunk in use
-    this.position = 0; // where the next Read begins
+    this.position = 0; // where the next Read begins (the loop moves it)
     this.lastOffset = -1;
     this.backwards = false;
     this.readMilliseconds = 0; // spent waiting for chunks
@@ -105,15 +105,5 @@ class Input {
       count += piece.length;
     }
     return count;
-  }
-
-  // The next bytes of the input, from where the last of these ended.
-  read(view) {
-    const moved = (count) => {
-      this.position += Math.max(count, 0);
-      return count;
-    };
-    const count = this.readAt(view, this.position);
-    return typeof count === 'number' ? moved(count) : count.then(moved);
   }
 }
