@@ -79,7 +79,7 @@ function drive(quelp, host, call, args, progress) {
 // output is given up (null).
 async function answerRequests(quelp, input, output, progress) {
   for (;;) {
-    const { step, view, offset } = requestAt(quelp, quelp._web_next());
+    const { step, view, offset } = nextRequest(quelp);
     if (step === WRITE) {
       let kept = output.write(view);
       if (typeof kept !== 'boolean') kept = await kept;
@@ -173,7 +173,7 @@ onmessage = async ({ data }) => {
   if (data.type === 'chunk' || data.type === 'made') return pageAnswered(data);
   // A name is shown at once, even while a run goes on.
   if (data.type === 'show') {
-    const shown = await shownName(await quelpLoaded, data.name);
+    const shown = shownName(await quelpLoaded, data.name);
     return postMessage({ type: 'shown', name: data.name, shown });
   }
   jobs = jobs.then(async (quelp) => {
