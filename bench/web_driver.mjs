@@ -13,7 +13,7 @@
 //
 // The environment names the browsers as for the tests (web/test/driver.mjs).
 import { spawnSync } from 'node:child_process';
-import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { copyFileSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launch } from '../web/test/driver.mjs';
@@ -21,6 +21,10 @@ import { launch } from '../web/test/driver.mjs';
 const [pagePath, measure, quelp, quelpEncode, textPath, payloadPath, bigPath, folder, roundsText, ...engines] =
   process.argv.slice(2);
 const rounds = Number(roundsText);
+// The text under two names, chosen by turns: a browser may not tell the
+// page of the very file chosen again (Firefox fires no change for it).
+const texts = [textPath, join(folder, 'again.txt')];
+copyFileSync(textPath, texts[1]);
 
 // The native program's times in a round, from bench/measure (wall, user
 // and system seconds, peak KiB) over NATIVE_RUNS runs: the median wall
@@ -128,7 +132,7 @@ async function measureEngine(engine) {
     for (let round = 0; round <= rounds; round += 1) {
       const decode = {
         native: native([quelp, textPath, join(folder, 'out.bin')]),
-        page: await inPage(page, () => page.setInputFiles('#decode-file', textPath)),
+        page: await inPage(page, () => page.setInputFiles('#decode-file', texts[round % 2])),
       };
       if (round === 0) {
         const size = await page.textContent('#decode-size');

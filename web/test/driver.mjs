@@ -8,7 +8,7 @@
 //             on an X server of its own (Xvfb)
 //
 // Each engine gives the same calls (the Page below); what one engine can't
-// do, it says (`engine.lacks`), and the tests that need it are skipped
+// do, it says (LACKS, and `t.lacks` in a test), and the tests that need it are skipped
 // there with that reason. Every page notes its console's errors and the
 // requests it makes, which the runner checks after each test.
 import { spawn } from 'node:child_process';
@@ -539,6 +539,10 @@ class WebKitPage extends Page {
     const result = await this.session.send('POST', '/execute/async', { script, args: [arg ?? null] });
     if (result.error !== undefined) throw new Error(`in the page: ${result.error}`);
     return result.value;
+  }
+
+  async addInitScript() {
+    throw new Error(LACKS.webkit.initScript);
   }
 
   async element(selector) {

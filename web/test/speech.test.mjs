@@ -14,9 +14,15 @@ async function listen(page) {
   });
 }
 
-// What was said since last asked, once the page has had its moment to say it.
+// What was said since last asked, once the page has said nothing more for
+// a while (it says one thing at a time).
 async function spokenNow(page) {
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  for (let count = -1; ;) {
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    const now = await page.evaluate(() => window.spoken.length);
+    if (now === count) break;
+    count = now;
+  }
   return page.evaluate(() => window.spoken.splice(0));
 }
 

@@ -56,9 +56,10 @@ class Progress {
     this.lastEnd = offset + count;
     this.done += count;
     if (this.planning) this.planned += count;
-    if (performance.now() - this.last < PROGRESS_EVERY_MS) return;
-    this.last = performance.now();
+    // The read that reaches the end always says so: the bar ends full.
     const total = this.planning ? 2 * this.size : this.planned + this.passes * this.size;
+    if (performance.now() - this.last < PROGRESS_EVERY_MS && this.done < total) return;
+    this.last = performance.now();
     postMessage({ type: 'progress', done: this.done, total });
   }
 }
@@ -79,7 +80,7 @@ function drive(quelp, host, call, args, progress) {
 // output is given up (null).
 async function answerRequests(quelp, input, output, progress) {
   for (;;) {
-    const { step, view, offset } = requestAt(quelp, quelp._web_next());
+    const { step, view, offset } = nextRequest(quelp);
     if (step === WRITE) {
       let kept = output.write(view);
       if (typeof kept !== 'boolean') kept = await kept;
@@ -173,7 +174,7 @@ onmessage = async ({ data }) => {
   if (data.type === 'chunk' || data.type === 'made') return pageAnswered(data);
   // A name is shown at once, even while a run goes on.
   if (data.type === 'show') {
-    const shown = await shownName(await quelpLoaded, data.name);
+    const shown = shownName(await quelpLoaded, data.name);
     return postMessage({ type: 'shown', name: data.name, shown });
   }
   jobs = jobs.then(async (quelp) => {

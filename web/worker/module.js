@@ -28,10 +28,10 @@ function formatFacts(quelp) {
   return Object.fromEntries(names.map((name, which) => [name, quelp._web_format_fact(which)]));
 }
 
-// A request of the run's (web_next, web_held), read from the module's
-// memory. The run goes on inside web_next until it asks, or ends there
-// (throwing its Exit).
-function requestAt(quelp, at) {
+// The run's next request, read from the module's memory. The run goes on
+// inside web_next until it asks, or ends there (throwing its Exit).
+function nextRequest(quelp) {
+  const at = quelp._web_next();
   const [step, bytes, size] = [quelp.HEAP32[at >> 2], quelp.HEAPU32[(at + 4) >> 2], quelp.HEAPU32[(at + 8) >> 2]];
   return { step, view: quelp.HEAPU8.subarray(bytes, bytes + size), offset: quelp.HEAPF64[(at + 16) >> 3] };
 }
@@ -43,19 +43,21 @@ class Exit {
   }
 }
 
-// Calls `body` with `args` as the module takes them: each string put on
-// its stack, by its address (kept there until `body` settles), each number
-// as it is.
+// A string put on the module's stack: its address.
+function onStack(quelp, string) {
+  const size = quelp.lengthBytesUTF8(string) + 1;
+  const at = quelp.stackAlloc(size);
+  quelp.stringToUTF8(string, at, size);
+  return at;
+}
+
+// Calls `body` with `args` as the module takes them: each string on its
+// stack, by its address (kept there until `body` settles), each number as
+// it is.
 async function withArgs(quelp, args, body) {
   const stack = quelp.stackSave();
   try {
-    const onStack = (string) => {
-      const size = quelp.lengthBytesUTF8(string) + 1;
-      const at = quelp.stackAlloc(size);
-      quelp.stringToUTF8(string, at, size);
-      return at;
-    };
-    return await body(args.map((arg) => (typeof arg === 'string' ? onStack(arg) : arg)));
+    return await body(args.map((arg) => (typeof arg === 'string' ? onStack(quelp, arg) : arg)));
   } finally {
     quelp.stackRestore(stack);
   }
@@ -77,12 +79,16 @@ async function inRun(quelp, host, args, body) {
 }
 
 // A name as quelp shows it (web_show_name), which any moment may ask, a
-// run going on or not: it touches nothing of a run's.
+// run going on or not: it touches nothing of a run's, and is done before
+// the run's next step (its stack is put back at once).
 function shownName(quelp, name) {
-  return withArgs(quelp, [name], ([at]) => {
-    const shown = quelp._web_show_name(at);
+  const stack = quelp.stackSave();
+  try {
+    const shown = quelp._web_show_name(onStack(quelp, name));
     return new TextDecoder().decode(quelp.HEAPU8.subarray(shown, quelp.HEAPU8.indexOf(0, shown)));
-  });
+  } finally {
+    quelp.stackRestore(stack);
+  }
 }
 
 const MESSAGES_KEPT = 64 << 10; // bytes kept of each standard stream
