@@ -5,9 +5,11 @@
 
 const SIZE_UNITS = ['bytes', 'KiB', 'MiB', 'GiB'];
 
+// A size is taken to the next unit by its tenth as shown: just short of
+// 1 MiB is "1.0 MiB", never "1024.0 KiB".
 function inUnits(bytes, exact) {
   let [value, unit] = [bytes, 0];
-  while (unit < SIZE_UNITS.length - 1 && (exact ? value > 0 && value % 1024 === 0 : value >= 1024))
+  while (unit < SIZE_UNITS.length - 1 && (exact ? value > 0 && value % 1024 === 0 : Number(value.toFixed(1)) >= 1024))
     [value, unit] = [value / 1024, unit + 1];
   const count = bytes.toLocaleString('en') + (bytes === 1 ? ' byte' : ' bytes');
   if (unit === 0) return count;

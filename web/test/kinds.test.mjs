@@ -9,6 +9,7 @@ async function decodeOf(page, name, bytes) {
   const made = spawnSync(QUELP_ENCODE, ['--', name], {
     cwd: path.slice(0, path.lastIndexOf('/')),
     encoding: 'buffer',
+    maxBuffer: 64 << 20,
     timeout: 60000,
   });
   assert.equal(made.status, 0, name);
@@ -81,6 +82,7 @@ export default {
     for (const [size, shown] of [
       [1023, '1,023 bytes'],
       [1024, '1.0 KiB (1,024 bytes)'],
+      [(1 << 20) - 1, '1.0 MiB (1,048,575 bytes)'],
     ]) {
       await decodeOf(page, `size${size}.bin`, Buffer.concat([Buffer.alloc(size - 4, 'q'), Buffer.alloc(4)]));
       assert.equal(await page.textContent('#decode-size'), shown);
