@@ -224,6 +224,8 @@ export default {
       /^one\.txt: 19 bytes \(the first of the 3 files dropped: the other 2 were left, as the page takes one file at a time/,
     );
     await page.drop('#encode', three);
+    // The name comes once the module has shown it.
+    await page.waitForFunction(() => document.getElementById('encode-chosen').textContent.startsWith('one.txt: '));
     assert.match(await page.textContent('#encode-chosen'), /^one\.txt: 19 bytes \(the first of the 3 files dropped/);
   },
 
