@@ -68,7 +68,9 @@ for (const id of ['encode-name', 'encode-width', 'encode-crlf', 'encode-lf', 'en
 
 $('encode-form').addEventListener('submit', (event) => {
   event.preventDefault();
-  if (!toEncode) return;
+  // An encoding going on is of these very choices (a change of any cancels
+  // it): a second press, as a double click makes, starts it over no more.
+  if (!toEncode || job?.kind === 'encode') return;
   const width = Number($('encode-width').value);
   if (!Number.isInteger(width) || width < facts.shortestWidth || width > facts.longestWidth) {
     const words = `The line width must be a whole number from ${facts.shortestWidth} to ${facts.longestWidth}.`;

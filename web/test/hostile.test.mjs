@@ -93,4 +93,24 @@ export default {
       await assertNeverRaw(page);
     },
   },
+
+  async goes_on_when_encode_is_pressed_twice(t) {
+    const page = await t.open();
+    await page.evaluate(noteWhatIsShown);
+    await page.setInputFiles('#encode-file', zeroFile('long.bin'));
+    await page.waitForFunction(() => document.getElementById('encode-name').value !== '');
+    // A double click: the run it started goes on, neither cancelled nor
+    // begun again.
+    await page.evaluate(() => {
+      const button = document.getElementById('encode-start');
+      button.click();
+      button.click();
+    });
+    await page.waitForSelector('#busy:not([hidden])', { timeout: 20000 });
+    assert.ok(await page.isHidden('#encode-result'), 'no result, no word of a cancel');
+    const said = await page.evaluate(() => window.shownTexts);
+    assert.ok(!said.some((words) => words.startsWith('Cancelled')), JSON.stringify(said));
+    await page.press('Escape');
+    assert.equal(await settled(page), 'cancelled');
+  },
 };
