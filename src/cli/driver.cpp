@@ -150,6 +150,7 @@ Decoding decoding;
     // through a symbolic link.
     std::memcpy(run.name_line, decoding.name_line, sizeof run.name_line);
     const char* output_name = run.named_by_user ? run.argv[2] : name_from_name_line(run.name_line, run.name_room);
+    if (!run.named_by_user) console_tell_name_line(output_name);
     bool output_named = !(run.named_by_user && is_standard_stream(output_name));
     if (output_named && !file_is_terminal(run.input) && file_is_same(run.input, output_name))
         fail_as_input(console, output_name);

@@ -9,9 +9,6 @@
 
 #include "format/format.h"
 
-constexpr unsigned SHORTEST_WIDTH = 4;            // one group
-constexpr unsigned LONGEST_WIDTH = LONGEST_LINE;  // a data line of this much reaches the DOS program in one read
-
 struct Layout {
     char* text;         // the block the lines are written into
     std::size_t count;  // characters in it; its owner empties it

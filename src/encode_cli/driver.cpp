@@ -80,7 +80,7 @@ void add_what_is_left(Message* message, const Files* files, bool to_file, std::u
 // byte was planned, or a zero byte further back might have realigned the
 // end. With --exact (`refused`), the run fails, and says first what it
 // leaves, the text of a long stream's earlier bytes where that can't be
-// taken back.
+// taken back. A host that shows it apart takes the same as data.
 void tell_padding(const Files* files, const Encoding* encoding, bool refused, bool to_file) {
     int padding = encoding->padding;
     Message message;
@@ -102,6 +102,7 @@ void tell_padding(const Files* files, const Encoding* encoding, bool refused, bo
         message_send_failure(files->messages, &message);
     else
         message_send(files->messages, &message);
+    console_tell_padding(padding, encoding->whole, refused);
 }
 
 // What was mended, as a message names it.

@@ -31,3 +31,8 @@ constexpr unsigned LONGEST_LINE = LINE_READ - 1;
 // The data lines' width where none is asked for, as the DOS encoder wrote
 // them.
 constexpr unsigned DEFAULT_WIDTH = 76;
+
+// The widths of data lines an encoder may write: from one group to the
+// longest line the DOS program reads whole.
+constexpr unsigned SHORTEST_WIDTH = 4;
+constexpr unsigned LONGEST_WIDTH = LONGEST_LINE;

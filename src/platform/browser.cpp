@@ -1,11 +1,16 @@
 // The platform services in a browser, where quelp runs in the page's Web
-// Worker: there is one input, the file the user chose, read in order or at
-// an offset through the worker (which takes it from the disk in chunks);
-// one output, gathered by the worker as the download; and the standard
+// Worker: there is one input, the file the user chose; one output, the
+// download (or the file the user chose to save to); and the standard
 // streams, whose bytes the worker shows as the messages. Nothing else
 // exists: no other file can be opened, none exists, and there is no
-// keyboard to answer a question. Ending the process unwinds to the worker's
-// call (web/host.js), which takes the exit status.
+// keyboard to answer a question.
+//
+// Every call here returns at once. The input's bytes and the output's are
+// not read or written here: the run asks for each read and write as a
+// request, which the page answers into the run's own buffers and from them
+// (web/entry.cpp), since a browser reads a file only by a promise, which a
+// call made from inside the module can't wait for. Ending the process
+// unwinds to the worker's call, which takes the exit status.
 #include "platform/browser.h"
 
 #include <cstring>
@@ -13,11 +18,8 @@
 
 #include "platform/platform.h"
 
-// What the worker provides (web/host.js).
+// What the worker provides (web/library.js, each synchronous).
 extern "C" {
-// Reads up to `size` bytes of the input at `offset` into `buffer`: the
-// count, 0 at the end, or -1 when the file can't be read.
-long quelp_host_read(void* buffer, std::size_t size, double offset);
 // The input's size in bytes.
 double quelp_host_input_size();
 // Starts the output, under `name`, anew.
@@ -27,13 +29,6 @@ void quelp_host_empty();
 // Takes `size` bytes of a message, for standard error if `to_error`, else
 // for standard output. Returns 0 if they can't be kept.
 int quelp_host_say(int to_error, const void* bytes, std::size_t size);
-// Takes `size` bytes for the output. Returns 0 if they can't be kept.
-int quelp_host_write(const void* bytes, std::size_t size);
-// Whether the output goes to a file on disk, and is then sent with
-// quelp_host_write_waiting: the module waits, suspended, while each piece
-// is written.
-int quelp_host_output_waits();
-int quelp_host_write_waiting(const void* bytes, std::size_t size);
 // Notes what of the host's failed in this run: "open" (the input), "read"
 // (the input) or "create" (the output, under a name that stands for no
 // file). The page explains a failure by it.
@@ -42,46 +37,33 @@ void quelp_host_failed(const char* what);
 // whether quelp-encode --repair mends it: the page shows it above the
 // result and offers the repair.
 void quelp_host_damage(const char* sentence, int mendable);
+// Takes the output name quelp's name line gives, before it is shown.
+void quelp_host_name_line(const char* name);
+// Takes the zero bytes quelp-encode says the decoded file gains, and why
+// (see console_tell_padding).
+void quelp_host_padding(int count, int whole, int stopped);
 // Ends the run with `status`; does not return.
 void quelp_host_exit(int status);
 }
 
 namespace {
 
-// Reads and writes go to the worker in large pieces: a call out of the
-// module for each 512-byte block would cost more than the decoding.
-constexpr std::size_t PIECE = 64 * 1024;
-
 const char* input_name;
-bool output_waits;
-struct {
-    long long position;  // in the file, of the end of what was read ahead
-    std::size_t next, end;
-    unsigned char bytes[PIECE];
-} ahead;
-
-struct {
-    std::size_t count;
-    unsigned char bytes[PIECE];
-} gathered;
-
-bool send(const void* bytes, std::size_t size) {
-    return (output_waits ? quelp_host_write_waiting(bytes, size) : quelp_host_write(bytes, size)) != 0;
-}
-
-bool send_gathered() {
-    if (gathered.count == 0) return true;
-    bool kept = send(gathered.bytes, gathered.count);
-    gathered.count = 0;
-    return kept;
-}
 
 }  // namespace
 
-void browser_choose_input(const char* name) {
-    input_name = name;
-    ahead.position = 0;
-    ahead.next = ahead.end = 0;
+void browser_choose_input(const char* name) { input_name = name; }
+
+void browser_tell_read_failed() { quelp_host_failed("read"); }
+
+void browser_show_name(const char* name, std::string* shown) {
+    shown->clear();
+    for (const char* c = name; *c != '\0';) {
+        char bytes[SHOWN_CHAR_MAX];
+        std::size_t count;
+        c += name_char_shown(c, c == name, bytes, &count);
+        shown->append(bytes, count);
+    }
 }
 
 FileHandle file_open_read(const char* name) {
@@ -89,8 +71,6 @@ FileHandle file_open_read(const char* name) {
         quelp_host_failed("open");
         return NO_FILE;
     }
-    ahead.position = 0;
-    ahead.next = ahead.end = 0;
     return BROWSER_INPUT;
 }
 
@@ -105,15 +85,8 @@ FileHandle file_open_write(const char* name, Links) {
         quelp_host_failed("create");
         return NO_FILE;
     }
-    gathered.count = 0;
-    output_waits = quelp_host_output_waits() != 0;
     std::string shown;
-    for (const char* c = name; *c != '\0';) {
-        char bytes[SHOWN_CHAR_MAX];
-        std::size_t count;
-        c += name_char_shown(c, c == name, bytes, &count);
-        shown.append(bytes, count);
-    }
+    browser_show_name(name, &shown);
     quelp_host_create(shown.c_str());
     return BROWSER_OUTPUT;
 }
@@ -127,65 +100,25 @@ FileHandle file_create_new(const char* name, bool* taken) {
 bool file_is_regular(FileHandle file) { return file == BROWSER_INPUT || file == BROWSER_OUTPUT; }
 
 bool file_empty(FileHandle file) {
-    if (file == BROWSER_OUTPUT) {
-        gathered.count = 0;
-        quelp_host_empty();
-    }
+    if (file == BROWSER_OUTPUT) quelp_host_empty();
     return true;
 }
 
 // The download is never read back.
 long file_read_start(FileHandle, const char*, void*, std::size_t) { return -1; }
 
-long file_read(FileHandle file, void* buffer, std::size_t size) {
-    if (file != BROWSER_INPUT) return 0;
-    // A read of a piece or more, with nothing read ahead, goes straight
-    // into the caller's buffer.
-    if (ahead.next == ahead.end && size >= PIECE) {
-        long got = quelp_host_read(buffer, size, static_cast<double>(ahead.position));
-        if (got < 0) quelp_host_failed("read");
-        if (got > 0) ahead.position += got;
-        return got;
-    }
-    if (ahead.next == ahead.end) {
-        long got = quelp_host_read(ahead.bytes, PIECE, static_cast<double>(ahead.position));
-        if (got < 0) quelp_host_failed("read");
-        if (got <= 0) return got;
-        ahead.position += got;
-        ahead.next = 0;
-        ahead.end = static_cast<std::size_t>(got);
-    }
-    std::size_t count = size < ahead.end - ahead.next ? size : ahead.end - ahead.next;
-    std::memcpy(buffer, ahead.bytes + ahead.next, count);
-    ahead.next += count;
-    return static_cast<long>(count);
-}
+// The input is read through the run's requests alone (web/entry.cpp).
+long file_read(FileHandle, void*, std::size_t) { return -1; }
 
-// The output is gathered and sent on when a piece is full and when the
-// file is closed; the messages go at once.
+// The messages go at once; the output is written through the run's
+// requests alone.
 bool file_write(FileHandle file, const void* bytes, std::size_t size) {
     if (file == console_output() || file == console_error())
         return quelp_host_say(file == console_error(), bytes, size) != 0;
-    if (file != BROWSER_OUTPUT) return false;
-    const unsigned char* next = static_cast<const unsigned char*>(bytes);
-    // Whole pieces, with nothing gathered before them, go as they are.
-    while (gathered.count == 0 && size >= PIECE) {
-        if (!send(next, PIECE)) return false;
-        next += PIECE;
-        size -= PIECE;
-    }
-    while (size > 0) {
-        std::size_t count = size < PIECE - gathered.count ? size : PIECE - gathered.count;
-        std::memcpy(gathered.bytes + gathered.count, next, count);
-        gathered.count += count;
-        next += count;
-        size -= count;
-        if (gathered.count == PIECE && !send_gathered()) return false;
-    }
-    return true;
+    return false;
 }
 
-bool file_close(FileHandle file) { return file != BROWSER_OUTPUT || send_gathered(); }
+bool file_close(FileHandle) { return true; }
 
 // The output is never a file on disk, so never the input.
 bool file_is_same(FileHandle, const char*) { return false; }
@@ -201,6 +134,12 @@ FileHandle console_error() { return 2; }
 bool console_output_is_device() { return false; }
 
 void console_tell_damage(const char* sentence, bool mendable) { quelp_host_damage(sentence, mendable ? 1 : 0); }
+
+void console_tell_name_line(const char* name) { quelp_host_name_line(name); }
+
+void console_tell_padding(int count, bool whole, bool stopped) {
+    quelp_host_padding(count, whole ? 1 : 0, stopped ? 1 : 0);
+}
 
 bool file_is_device(FileHandle) { return false; }
 
@@ -229,21 +168,10 @@ long long file_regular_size(FileHandle file) {
     return file == BROWSER_INPUT ? static_cast<long long>(quelp_host_input_size()) : -1;
 }
 
-long file_read_at(FileHandle file, void* buffer, std::size_t size, long long offset) {
-    if (file != BROWSER_INPUT) return -1;
-    long got = quelp_host_read(buffer, size, static_cast<double>(offset));
-    if (got < 0) quelp_host_failed("read");
-    return got;
-}
+long file_read_at(FileHandle, void*, std::size_t, long long) { return -1; }
 
-long long file_offset(FileHandle file) {
-    if (file != BROWSER_INPUT) return -1;
-    return ahead.position - static_cast<long long>(ahead.end - ahead.next);
-}
+// A run reads the input from its start, through its requests.
+long long file_offset(FileHandle file) { return file == BROWSER_INPUT ? 0 : -1; }
 
-bool file_set_offset(FileHandle file, long long offset) {
-    if (file != BROWSER_INPUT || offset < 0) return false;
-    ahead.position = offset;
-    ahead.next = ahead.end = 0;
-    return true;
-}
+// The input is only ever read from its start.
+bool file_set_offset(FileHandle, long long) { return false; }

@@ -199,6 +199,20 @@ bool file_is_device(FileHandle file);
 // offers the repair where it can be made, without reading the messages.
 void console_tell_damage(const char* sentence, bool mendable);
 
+// Tells whoever runs quelp, apart from its messages, the output name that
+// the name line gives, `name`, as the run creates it (before any name is
+// shown): the page suggests it where the browser asks where to save. The
+// systems whose users see the name in the progress line do nothing (POSIX,
+// Windows).
+void console_tell_name_line(const char* name);
+
+// Tells whoever runs quelp-encode, apart from its messages, that the
+// decoded file gains `count` zero bytes, once the message that says so is
+// sent: `whole` whether every byte of the input was planned (else only
+// those near a stream's end), `stopped` whether --exact refused the text
+// for it. POSIX and Windows do nothing: the message says it all there.
+void console_tell_padding(int count, bool whole, bool stopped);
+
 // What console_read_key returns besides a character.
 constexpr int CONSOLE_ENDED = -1;      // standard input has ended or failed
 constexpr int CONSOLE_CONTINUED = -2;  // the run was stopped and continued

@@ -172,8 +172,11 @@ FileHandle controlling_terminal_open() {
 
 bool console_output_is_device() { return file_is_device(STDOUT_FILENO); }
 
-// The warning on standard error says it all.
+// The messages say it all: the warning on standard error, the progress
+// line, quelp-encode's word on the zero bytes added.
 void console_tell_damage(const char*, bool) {}
+void console_tell_name_line(const char*) {}
+void console_tell_padding(int, bool, bool) {}
 
 bool file_is_device(FileHandle file) {
     struct stat info;

@@ -446,8 +446,11 @@ FileHandle controlling_terminal_open() {
 
 bool console_output_is_device() { return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR; }
 
-// The warning on standard error says it all.
+// The messages say it all: the warning on standard error, the progress
+// line, quelp-encode's word on the zero bytes added.
 void console_tell_damage(const char*, bool) {}
+void console_tell_name_line(const char*) {}
+void console_tell_padding(int, bool, bool) {}
 
 bool file_is_device(FileHandle file) {
     return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file))) == FILE_TYPE_CHAR;
