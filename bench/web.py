@@ -1,25 +1,26 @@
-"""The page's benchmark: quelp.html in headless Chromium against the native programs.
+"""The page's benchmark: quelp.html in Chromium, Firefox ESR and WebKitGTK against the native programs.
 
 bench/run calls section(); run alone (python3 bench/web.py) it prints the
 section, and with --write it also puts it in bench/results.md in place of
 the one there.
 
 A 64 MiB program-like payload (random bytes with runs of zero bytes) is
-encoded natively at 76 characters, CR LF. Round by round, in one run,
-quelp decodes the text and then the page decodes it in Chromium, and
+encoded natively at 76 characters, CR LF. In one run, engine by engine
+(each opened from file:// as the tests open it, web/test/driver.mjs), and
+round by round, quelp decodes the text and then the page decodes it, and
 quelp-encode encodes the payload and then the page encodes it
-(bench/web_driver.mjs). The page's time is what its worker took for the
-run, from the first read to the last byte gathered as the download's Blob,
-with the time it waited for the browser's reads of the file timed apart,
-and the time it waited for the browser to take its output into Blob parts
-(in a worker of their own); the native programs' is their wall time and
-their user CPU time, as bench/measure reports them (in each round the
-median wall time and the mean user time of 5 runs). --worker names the
-page's worker, to measure
-the ways a browser without WebAssembly's vectors ("words") or without
-suspending calls ("sync") runs it (see web/host.js).
-Ratios are medians of per-round ratios. Needs the web preset's tools
-(emscripten, chromium, node and `npm ci`).
+(bench/web_driver.mjs). The page's time is its wall time from choosing the
+file to the result shown, through the page's own file input and button;
+the native programs' is their wall time and their user CPU time, as
+bench/measure reports them (in each round the median wall time and the
+mean user time of 5 runs). Then each page decodes a text of 512 MiB of
+output while its memory is sampled every 200 ms: the JavaScript heaps of
+the page and its workers where the engine tells them (Chromium's DevTools
+protocol), and the resident memory of all the browser's processes, which
+holds the result's Blob too. Ratios are medians of per-round ratios.
+Needs the web preset's tools (emscripten, the three browsers, node and
+`npm ci`). It is kept out of the tests: speed is measured here, never by a
+timed test.
 """
 
 import datetime
@@ -36,9 +37,11 @@ BUILD = os.path.join(ROOT, "build", "default")
 BENCH_BUILD = os.path.join(ROOT, "build", "bench")
 PAGE = os.path.join(ROOT, "build", "web", "page", "quelp.html")
 MIB = 1024 * 1024
-HEADING = "## The page in Chromium: quelp.html against quelp and quelp-encode"
-READING = {"ahead": "ahead by a worker of its own (4 chunks of 4 MiB at once) while the module works",
-           "sync": "by the worker itself with FileReaderSync (16 MiB at a time)"}
+HEADING = "## The page in three engines: quelp.html against quelp and quelp-encode"
+ENGINES = ("chromium", "firefox", "webkit")
+BROWSERS = {"QUELP_CHROMIUM": "chromium", "QUELP_FIREFOX": "firefox-esr",
+            "QUELP_MINIBROWSER": "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+            "QUELP_WEBKITWEBDRIVER": "WebKitWebDriver", "QUELP_XVFB": "Xvfb"}
 
 
 def sh(*command, **kwargs):
@@ -58,7 +61,22 @@ def build():
            os.path.join(ROOT, "bench", name + ".cpp"))
 
 
-def section(context=None, rounds=7, size_mib=64, worker=""):
+def big_text(path, size_mib=512):
+    """A name line, then lines of 49 "~~", 3,822 zero bytes from each: about size_mib MiB decoded."""
+    lines = -(-size_mib * MIB // 3822)
+    with open(path, "wb") as out:
+        out.write(b"big.bin\r\n" + (b"~~" * 49 + b"\r\n") * lines)
+    return lines * 3822
+
+
+def browser_environment():
+    env = dict(os.environ)
+    for name, program in BROWSERS.items():
+        env.setdefault(name, shutil.which(program) or program)
+    return env
+
+
+def section(context=None, rounds=7, size_mib=64, engines=ENGINES):
     if context is not None:
         rounds = context.rounds
     build()
@@ -69,60 +87,61 @@ def section(context=None, rounds=7, size_mib=64, worker=""):
         with open(payload, "wb") as out:
             sh(os.path.join(BENCH_BUILD, "make_payload"), str(size_mib * MIB), "1", "15", stdout=out)
         sh(os.path.join(BUILD, "quelp-encode"), "-o", text, payload)
-        run = subprocess.run(["node", os.path.join(ROOT, "bench", "web_driver.mjs"), PAGE, shutil.which("chromium"),
+        big = os.path.join(folder, "big.txt")
+        big_size = big_text(big)
+        run = subprocess.run(["node", os.path.join(ROOT, "bench", "web_driver.mjs"), PAGE,
                               os.path.join(BENCH_BUILD, "measure"), os.path.join(BUILD, "quelp"),
-                              os.path.join(BUILD, "quelp-encode"), text, payload, folder, str(rounds)],
-                             check=True, capture_output=True, text=True, cwd=ROOT, env=dict(os.environ, QUELP_WORKER_NAME=worker))
+                              os.path.join(BUILD, "quelp-encode"), text, payload, big, folder, str(rounds),
+                              *engines],
+                             check=True, capture_output=True, text=True, cwd=ROOT, env=browser_environment())
         results = json.loads(run.stdout)
         text_mib = os.path.getsize(text) / MIB
-    how = f"--rounds {rounds}" + (f" --worker '{worker}'" if worker else "")
+    how = f"--rounds {rounds}"
     alone = "" if context is not None else (f"Measured {datetime.date.today()} by `python3 bench/web.py {how} "
                                              "--write`, apart from bench/run. ")
-    steps = sorted({r["page"]["steps"] for side in results.values() for r in side})
-    reading = sorted({READING[r["page"]["reading"]] for side in results.values() for r in side})
+    med = lambda values: statistics.median(list(values))
     report = [HEADING + "\n",
               f"{alone}A {size_mib} MiB program-like payload ({text_mib:.1f} MiB of text at 76 characters, CR LF), "
-              f"{rounds} rounds after a warm-up, native and page one after the other in each round. The page's "
-              "time is its worker's for the whole job, from the first read to the last byte gathered; of it, the "
-              "time spent waiting for the browser's reads of the file is timed apart, and the rest is the page's "
-              "own work. Of that, the time the worker waited for the browser to take the output into Blob parts "
-              "(made in a worker of their own while the module works) is timed apart too: the last column leaves "
-              "it out, as the native program's user time leaves out the kernel's writes. The programs' times are "
-              "their wall time and their user CPU time (they read and write in the kernel, as system time), the "
-              "median wall time and the mean user time of 5 runs in each round. The page's time from choosing the "
-              "file to the result shown is given too. The "
-              "page is Chromium " + chromium_version() + "'s; the module is built "
-              "with emscripten -O3, and the worker ran its " + " and ".join(steps) + " steps, with the file read "
-              + " and ".join(reading) + ".\n",
-              "| run | native wall (s) | native user (s) | page worker (s) | of it, reads (s) | page own work (s) | "
-              "of it, Blob parts (s) | page, choice to result (s) | page worker / native wall | "
-              "page own work / native user | own work less Blob parts / native user |",
-              "|---|---|---|---|---|---|---|---|---|---|---|"]
-    for side, native_name in (("decode", "quelp"), ("encode", "quelp-encode")):
-        rows = results[side]
-        med = lambda values: statistics.median(list(values))
-        native_wall = med(r["native"]["wall"] for r in rows)
-        native_user = med(r["native"]["user"] for r in rows)
-        worker = med(r["page"]["worker"] for r in rows)
-        reads = med(r["page"]["reads"] for r in rows)
-        own = med(r["page"]["worker"] - r["page"]["reads"] for r in rows)
-        gather = med(r["page"]["gather"] for r in rows)
-        shown = med(r["page"]["wall"] for r in rows)
-        wall_ratio = med(r["page"]["worker"] / r["native"]["wall"] for r in rows)
-        own_ratio = med((r["page"]["worker"] - r["page"]["reads"]) / r["native"]["user"] for r in rows
-                        if r["native"]["user"] > 0)
-        compute_ratio = med((r["page"]["worker"] - r["page"]["reads"] - r["page"]["gather"]) / r["native"]["user"]
-                            for r in rows if r["native"]["user"] > 0)
-        report.append(f"| {side}: page against {native_name} | {native_wall:.3f} | {native_user:.3f} | {worker:.3f} | "
-                      f"{reads:.3f} | {own:.3f} | {gather:.3f} | {shown:.3f} | {wall_ratio:.2f} | {own_ratio:.2f} | "
-                      f"{compute_ratio:.2f} |")
+              f"{rounds} rounds after a warm-up, native and page one after the other in each round, each engine "
+              "in turn, the page opened from file://. The page's time is its wall time from choosing the file "
+              "on its own input (or pressing Encode) to the result shown; where the page tells its worker's "
+              "time for the run, that is given too. The programs' times are their wall time and their user "
+              "CPU time, the median wall time and the mean user time of 5 runs in each round.\n",
+              "| engine | run | native wall (s) | native user (s) | page, choice to result (s) | page worker (s) | "
+              "page / native wall |",
+              "|---|---|---|---|---|---|---|"]
+    for engine in engines:
+        result = results[engine]
+        if "failed" in result:
+            report.append(f"| {result['version']} | failed: {result['failed']} | | | | | |")
+            continue
+        for side, native_name in (("decode", "quelp"), ("encode", "quelp-encode")):
+            rows = result[side]
+            native_wall = med(r["native"]["wall"] for r in rows)
+            native_user = med(r["native"]["user"] for r in rows)
+            wall = med(r["page"]["wall"] for r in rows)
+            workers = [r["page"]["worker"] for r in rows if r["page"]["worker"] is not None]
+            worker = f"{med(workers):.3f}" if workers else "-"
+            ratio = med(r["page"]["wall"] / r["native"]["wall"] for r in rows)
+            report.append(f"| {result['version']} | {side}: page against {native_name} | {native_wall:.3f} | "
+                          f"{native_user:.3f} | {wall:.3f} | {worker} | {ratio:.2f} |")
+    report += ["", f"The memory as the page decodes a text of {big_size / MIB:.0f} MiB of output "
+               f"({big_size:,} bytes) into a download, sampled every 200 ms: before, at the peak and after, in "
+               "MiB. The JavaScript heap is the page's and its workers' (where the engine tells it); the "
+               "resident memory is all the browser's processes', the Blob of the result among it.\n",
+               "| engine | JS heap before | JS heap peak | JS heap after | resident before | resident peak | "
+               "resident after |", "|---|---|---|---|---|---|---|"]
+    for engine in engines:
+        result = results[engine]
+        if "failed" in result:
+            report.append(f"| {result['version']} | failed | | | | | |")
+            continue
+        heap, resident = result["memory"]["heap"], result["memory"]["resident"]
+        cells = [f"{heap[k] / MIB:.1f}" for k in ("before", "peak", "after")] if heap else ["-"] * 3
+        cells += [f"{resident[k] / MIB:.0f}" for k in ("before", "peak", "after")]
+        report.append(f"| {result['version']} | " + " | ".join(cells) + " |")
     report.append("")
     return report
-
-
-def chromium_version():
-    out = subprocess.run([shutil.which("chromium"), "--version"], capture_output=True, text=True).stdout.split()
-    return next((word for word in out if word[:1].isdigit()), "?")
 
 
 def write(lines):
@@ -144,10 +163,11 @@ if __name__ == "__main__":
     import argparse
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--rounds", type=int, default=7, help="measured rounds after the warm-up (default 7)")
-    parser.add_argument("--worker", default="", help="the name of the page's worker: words, sync or both")
+    parser.add_argument("--engine", action="append", choices=ENGINES,
+                        help="an engine to measure (again for more; default all three)")
     parser.add_argument("--write", action="store_true", help="put the section in bench/results.md")
     arguments = parser.parse_args()
-    lines = section(rounds=arguments.rounds, worker=arguments.worker)
+    lines = section(rounds=arguments.rounds, engines=tuple(arguments.engine or ENGINES))
     print("\n".join(lines))
     if arguments.write:
         write(lines)

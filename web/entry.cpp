@@ -8,7 +8,9 @@
 // which unwinds out of whichever call is running to the worker.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cli/driver.h"
@@ -50,22 +52,134 @@ std::uint32_t address_of(const void* bytes) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(bytes));
 }
 
-// The page's form of a request of quelp's run.
-const WebRequest* ask(const DecodingRequest& asked) {
-    std::int32_t step = asked.step == DecodingStep::Read ? WEB_READ : WEB_WRITE;
-    request = WebRequest{step, address_of(asked.bytes), static_cast<std::uint32_t>(asked.size), 0, 0};
+const WebRequest* ask(std::int32_t step, const void* bytes, std::size_t size) {
+    request = WebRequest{step, address_of(bytes), static_cast<std::uint32_t>(size), 0, 0};
     return &request;
 }
 
-// The page's form of a request of quelp-encode's run.
-const WebRequest* ask(const EncodingRequest& asked) {
-    if (asked.step == EncodingStep::Write) {
-        request = WebRequest{WEB_WRITE, address_of(asked.text), static_cast<std::uint32_t>(asked.size), 0, 0};
-    } else {
-        std::int32_t step = asked.step == EncodingStep::Read ? WEB_READ : WEB_READ_AT;
-        request = WebRequest{step, address_of(asked.bytes), static_cast<std::uint32_t>(asked.size), 0,
-                             static_cast<double>(asked.offset)};
+// quelp's run reads and writes 512-byte blocks, and each request costs the
+// page a turn of its loop, more than decoding the block: its reads are
+// served from pieces of PIECE bytes that the page reads ahead, and its
+// writes gathered into pieces that go to the page when full. Once the run
+// has had the last of its input (the page's read said the end, or failed,
+// or the bytes given hold a 0x1A, where the line reader stops for good), it
+// may close its output at its next step, and a close can't wait for the
+// page: what is gathered goes to the page first, and each later write goes
+// on its own. A piece the page could not keep fails the run as the write
+// would have. quelp empties its output only as it creates it, before any
+// data is written.
+constexpr std::size_t PIECE = 64 * 1024;
+constexpr unsigned char END_OF_TEXT = 0x1A;  // as the line reader takes it (decode/line_reader.cpp)
+
+enum class Waiting {
+    Nothing,
+    Piece,      // the page reads the next piece of the input into `ahead`
+    Gathered,   // the page takes the gathered piece, then `asked` is written
+    Handed,     // the page takes `asked`'s own bytes
+    LastPiece,  // the page takes the gathered piece, the input being over
+};
+
+struct Pieces {
+    unsigned char ahead[PIECE];  // read ahead
+    std::size_t next, end;       // what of `ahead` the run has not had yet
+    bool ended;                  // the page's last read said the end: `end_count`, 0, or -1 for a failure
+    long end_count;
+    bool input_over;                // the run will ask for no more input
+    unsigned char gathered[PIECE];  // written by the run, not yet handed to the page
+    std::size_t held;
+    DecodingRequest asked;  // the run's request that waits for the page
+    Waiting waiting;
+};
+Pieces pieces;
+
+void start_pieces() {
+    pieces.next = pieces.end = pieces.held = 0;
+    pieces.ended = pieces.input_over = false;
+    pieces.waiting = Waiting::Nothing;
+}
+
+// Gives the run what it asked for of the piece read ahead.
+void give_ahead() {
+    std::size_t count = std::min(pieces.asked.size, pieces.end - pieces.next);
+    const unsigned char* given = pieces.ahead + pieces.next;
+    std::memcpy(pieces.asked.bytes, given, count);
+    pieces.next += count;
+    if (std::memchr(given, END_OF_TEXT, count) != nullptr) pieces.input_over = true;
+    quelp_got(static_cast<long>(count));
+}
+
+// Gathers the run's write, which has room: it is kept.
+void gather_asked() {
+    std::memcpy(pieces.gathered + pieces.held, pieces.asked.bytes, pieces.asked.size);
+    pieces.held += pieces.asked.size;
+    quelp_wrote(true);
+}
+
+// The run's requests, answered from the pieces until one needs the page.
+const WebRequest* next_of_quelp() {
+    if (pieces.waiting == Waiting::Handed) return ask(WEB_WRITE, pieces.asked.bytes, pieces.asked.size);
+    for (;;) {
+        if (pieces.input_over && pieces.held > 0) {
+            pieces.waiting = Waiting::LastPiece;
+            return ask(WEB_WRITE, pieces.gathered, pieces.held);
+        }
+        pieces.asked = quelp_next();
+        if (pieces.asked.step == DecodingStep::Read) {
+            if (pieces.next < pieces.end) {
+                give_ahead();
+            } else if (pieces.ended) {
+                quelp_got(pieces.end_count);
+            } else {
+                pieces.waiting = Waiting::Piece;
+                return ask(WEB_READ, pieces.ahead, PIECE);
+            }
+        } else if (!pieces.input_over && pieces.held + pieces.asked.size <= PIECE) {
+            gather_asked();
+        } else if (pieces.held > 0) {
+            pieces.waiting = Waiting::Gathered;
+            return ask(WEB_WRITE, pieces.gathered, pieces.held);
+        } else {
+            pieces.waiting = Waiting::Handed;
+            return ask(WEB_WRITE, pieces.asked.bytes, pieces.asked.size);
+        }
     }
+}
+
+void quelp_got_piece(long count) {
+    pieces.waiting = Waiting::Nothing;
+    if (count > 0) {
+        pieces.next = 0;
+        pieces.end = static_cast<std::size_t>(count);
+        give_ahead();
+    } else {
+        pieces.ended = pieces.input_over = true;
+        pieces.end_count = count;
+        quelp_got(count);
+    }
+}
+
+void quelp_wrote_piece(bool kept) {
+    Waiting was = pieces.waiting;
+    pieces.waiting = Waiting::Nothing;
+    if (was == Waiting::Handed || !kept) {
+        quelp_wrote(kept);
+        return;
+    }
+    pieces.held = 0;
+    if (was == Waiting::LastPiece) return;
+    if (!pieces.input_over && pieces.asked.size <= PIECE)
+        gather_asked();
+    else
+        pieces.waiting = Waiting::Handed;  // its own bytes go next
+}
+
+// The page's form of a request of quelp-encode's run, whose reads and
+// writes are large already.
+const WebRequest* ask(const EncodingRequest& asked) {
+    if (asked.step == EncodingStep::Write) return ask(WEB_WRITE, asked.text, asked.size);
+    std::int32_t step = asked.step == EncodingStep::Read ? WEB_READ : WEB_READ_AT;
+    request = WebRequest{step, address_of(asked.bytes), static_cast<std::uint32_t>(asked.size), 0,
+                         static_cast<double>(asked.offset)};
     return &request;
 }
 
@@ -89,6 +203,7 @@ EMSCRIPTEN_KEEPALIVE void web_decode(const char* input_name) {
     arguments[1] = input.data();
     arguments[2] = nullptr;
     running = Program::Quelp;
+    start_pieces();
     quelp_start(2, arguments);
 }
 
@@ -130,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE void web_repair(const char* input_name, const char* output_
 // What the run asks next. It never asks for nothing: it ends instead,
 // inside this call or web_got or web_wrote.
 EMSCRIPTEN_KEEPALIVE const WebRequest* web_next() {
-    return running == Program::Quelp ? ask(quelp_next()) : ask(quelp_encode_next());
+    return running == Program::Quelp ? next_of_quelp() : ask(quelp_encode_next());
 }
 
 // After a read: the count of bytes put at the request's `bytes`, all that
@@ -138,7 +253,7 @@ EMSCRIPTEN_KEEPALIVE const WebRequest* web_next() {
 EMSCRIPTEN_KEEPALIVE void web_got(int count) {
     if (count < 0) browser_tell_read_failed();
     if (running == Program::Quelp)
-        quelp_got(count);
+        quelp_got_piece(count);
     else
         quelp_encode_got(count);
 }
@@ -146,7 +261,7 @@ EMSCRIPTEN_KEEPALIVE void web_got(int count) {
 // After a write: whether the page kept the bytes.
 EMSCRIPTEN_KEEPALIVE void web_wrote(int kept) {
     if (running == Program::Quelp)
-        quelp_wrote(kept != 0);
+        quelp_wrote_piece(kept != 0);
     else
         quelp_encode_wrote(kept != 0);
 }

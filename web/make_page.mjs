@@ -5,19 +5,50 @@
 // hashes, and the worker made from the page: no connection at all.
 //
 //   node make_page.mjs WORDS_MODULE.js SIMD_MODULE.js VERSION OUTPUT.html
+//   node make_page.mjs --list      (the files it reads, for the build)
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+// The page's script and the worker's, each the files of its concepts in
+// the order they are joined: a file uses only what those before it define,
+// and the last one starts the rest.
+const PAGE_SCRIPTS = [
+  'worker.js',
+  'dom.js',
+  'sizes.js',
+  'names.js',
+  'speech.js',
+  'kinds.js',
+  'preview.js',
+  'offers.js',
+  'result.js',
+  'job.js',
+  'chosen.js',
+  'decode.js',
+  'encode.js',
+  'start.js',
+].map((name) => `page/${name}`);
+const WORKER_SCRIPTS = ['worker/module.js', 'worker/reading.js', 'worker/output.js', 'worker/loop.js'];
+
+const PAGE_PARTS = ['page.html', 'page.css', ...PAGE_SCRIPTS, ...WORKER_SCRIPTS];
+
 const [wordsModulePath, simdModulePath, version, outputPath] = process.argv.slice(2);
+if (wordsModulePath === '--list') {
+  console.log(PAGE_PARTS.join('\n'));
+  process.exit(0);
+}
 const here = dirname(fileURLToPath(import.meta.url));
 const read = (name) => readFileSync(join(here, name), 'utf8');
+const joined = (texts) => texts.join('\n');
 
-const script = read('page.js');
+const script = joined(PAGE_SCRIPTS.map(read));
 const style = read('page.css');
-const worker =
-  [wordsModulePath, simdModulePath].map((path) => readFileSync(path, 'utf8')).join('\n') + '\n' + read('host.js');
+const worker = joined([
+  ...[wordsModulePath, simdModulePath].map((path) => readFileSync(path, 'utf8')),
+  ...WORKER_SCRIPTS.map(read),
+]);
 for (const [what, text] of [
   ['the script', script],
   ['the worker', worker],

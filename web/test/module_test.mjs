@@ -230,6 +230,17 @@ const DECODINGS = [
   ],
   ['a text cut inside a group', 'enc.txt', ENCODED.subarray(0, 3001)],
   ['a text with prose after its data', 'enc.txt', Buffer.concat([ENCODED, text('Thanks, and see you soon.\r\n')])],
+  // The line reader stops for good at a 0x1A, within the module's read-ahead
+  // and with some 100 KB of output gathered: what is gathered still goes out
+  // before the run closes its output.
+  [
+    'a long text ended by a 0x1A before its end',
+    'enc.txt',
+    (() => {
+      const long = encodedNatively(RANDOM);
+      return Buffer.concat([long.subarray(0, 140_000), Buffer.from([0x1a]), long.subarray(140_000)]);
+    })(),
+  ],
   [
     'a text padded with 0x1A to 128 bytes',
     'pad.txt',
