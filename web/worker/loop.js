@@ -56,9 +56,10 @@ class Progress {
     this.lastEnd = offset + count;
     this.done += count;
     if (this.planning) this.planned += count;
-    if (performance.now() - this.last < PROGRESS_EVERY_MS) return;
-    this.last = performance.now();
+    // The read that reaches the end always says so: the bar ends full.
     const total = this.planning ? 2 * this.size : this.planned + this.passes * this.size;
+    if (performance.now() - this.last < PROGRESS_EVERY_MS && this.done < total) return;
+    this.last = performance.now();
     postMessage({ type: 'progress', done: this.done, total });
   }
 }
