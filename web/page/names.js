@@ -7,13 +7,33 @@
 // nothing left is null: the browser would save it under a made-up name.
 const REPLACED = /["*/:<>?\\|\p{Cc}\p{Cf}\uFFFE\uFFFF]/u;
 const NOT_AT_ENDS = /[\p{White_Space}~]/u;
-function savedName(name) {
+function chromiumSavedName(name) {
   const characters = [...name.replace(/^\.+|\.+$/g, '')];
   if (characters.length === 0) return null;
   return characters
     .map((c, i) => (REPLACED.test(c) || ((i === 0 || i === characters.length - 1) && NOT_AT_ENDS.test(c)) ? '_' : c))
     .join('');
 }
+
+// Firefox (Gecko) saves the name Chromium's rule makes with its own on
+// top, as tried: a line or paragraph separator goes, any other blank but
+// the ideographic one is a space, blanks in a row are one, and the blanks
+// after the last dot go (it takes them for the extension's).
+const IN_GECKO = / Gecko\/\d/.test(navigator.userAgent);
+function geckoSavedName(name) {
+  const saved = chromiumSavedName(name);
+  if (saved === null) return null;
+  const spaced = saved
+    .replace(/[\u2028\u2029]/g, '')
+    .replace(/[^\P{Zs}\u3000]/gu, ' ')
+    .replace(/ {2,}/g, ' ');
+  const dot = spaced.lastIndexOf('.');
+  return dot < 0 ? spaced : spaced.slice(0, dot + 1) + spaced.slice(dot + 1).replaceAll(' ', '');
+}
+
+// The name the browser saves a download given `name` under.
+const savedName = IN_GECKO ? geckoSavedName : chromiumSavedName;
+const CHANGED_WORDS = IN_GECKO ? ', blanks in a row are one, and blanks after the last dot go' : '';
 
 const saveNameField = (kind) => $(kind === 'decode' ? 'decode-name' : 'encode-save-name');
 const saveNameNote = (kind) => $(kind === 'decode' ? 'decode-name-note' : 'encode-save-name-note');
@@ -31,8 +51,7 @@ function noteSavedName(kind) {
   note.classList.toggle('error', saved === null);
   if (saved === null) note.textContent = 'Type a name to save the file under.';
   else if (saved !== field.value)
-    note.textContent =
-      'Characters that browsers don\'t save in a name (such as ? * : " < > | / \\, or a blank or ~ at either end) become "_", and dots at either end go: the file is saved as this name shows once you leave it.';
+    note.textContent = `Characters that browsers don't save in a name (such as ? * : " < > | / \\, or a blank or ~ at either end) become "_", and dots at either end go${CHANGED_WORDS}: the file is saved as this name shows once you leave it.`;
   else note.textContent = '';
   return saved;
 }

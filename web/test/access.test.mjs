@@ -75,7 +75,12 @@ export default {
       'plain.bin',
       'a..b',
       'x~y.bin',
+      // Firefox drops the blanks after the last dot, and makes blanks in a
+      // row one: the name shown must be the one it saves.
+      'a name. A first line',
+      'two  blanks.bin',
     ];
+    const keptButInFirefox = ['a name. A first line', 'two  blanks.bin'];
     for (const name of names) {
       const page = await t.open();
       const path = fixture('named.txt', Buffer.concat([Buffer.from(`${name}\r\n`, 'utf8'), text('B6TQ\r\n')]));
@@ -83,7 +88,12 @@ export default {
       assert.equal(result.state, 'decoded', name);
       assert.equal(result.name, result.savedName, `${JSON.stringify(name)}: the name shown is the name saved`);
       const note = await page.textContent('#decode-name-note');
-      const kept = name === 'plain.bin' || name === 'a..b' || name === 'x~y.bin' || name === 'café.bin';
+      const kept =
+        name === 'plain.bin' ||
+        name === 'a..b' ||
+        name === 'x~y.bin' ||
+        name === 'café.bin' ||
+        (t.engine !== 'firefox' && keptButInFirefox.includes(name));
       assert.equal(note === '', kept, `${JSON.stringify(name)}: a note where the name changed`);
       // A name typed in is saved as shown, once it is left.
       await page.fill('#decode-name', 'my:file?.bin');

@@ -95,6 +95,7 @@ export async function decodeInPage(page, path, { drop = false } = {}) {
 export async function takeDecoded(page) {
   const state = await settled(page);
   const result = {
+    engine: page.engine,
     state,
     message: await page.textContent('#decode-message'),
     warning: (await page.isVisible('#decode-warning')) ? await page.textContent('#decode-damage') : null,
@@ -139,14 +140,20 @@ export const said = (native, path) =>
     .trimEnd();
 
 // What Chromium makes of a name, for the names of these tests: "?" and
-// the other characters it can't save as "_", dots at the ends dropped.
-export const savedAs = (name) =>
-  name
+// the other characters it can't save as "_", dots at the ends dropped;
+// and Firefox, on top, blanks in a row as one, none after the last dot.
+export function savedAs(name, engine = 'chromium') {
+  const saved = name
     .replace(/^\.+|\.+$/g, '')
     // The control characters are what is replaced.
     // eslint-disable-next-line no-control-regex
     .replace(/["*/:<>?\\|\x00-\x1f\x7f]/g, '_')
     .replace(/^[\s~]|[\s~]$/g, '_');
+  if (engine !== 'firefox') return saved;
+  const spaced = saved.replace(/ {2,}/g, ' ');
+  const dot = spaced.lastIndexOf('.');
+  return dot < 0 ? spaced : spaced.slice(0, dot + 1) + spaced.slice(dot + 1).replaceAll(' ', '');
+}
 
 export function sameAsQuelp(inPage, path, label) {
   const native = decodeNatively(path);
@@ -164,10 +171,10 @@ export function sameAsQuelp(inPage, path, label) {
     assert.equal(inPage.name, inPage.savedName, `${label}: the name shown is the name saved`);
     assert.equal(
       inPage.name.replace(/[a-z]/g, (c) => c.toUpperCase()),
-      savedAs(shown),
+      savedAs(shown, inPage.engine),
       `${label}: the name as quelp shows it`,
     );
-    if (savedAs(shown) === shown && !shown.includes('?'))
+    if (savedAs(shown, inPage.engine) === shown && !shown.includes('?'))
       assert.equal(inPage.name, utf8(native.name), `${label}: the same name`);
     assert.ok(inPage.bytes.equals(native.bytes), `${label}: the same bytes`);
   }
