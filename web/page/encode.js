@@ -16,6 +16,9 @@ function chooseToEncode(file, note = '') {
     toEncode.shown = shown;
     if ($('encode-name').value === file.name) $('encode-name').value = shown;
     checkName();
+    // No run follows at once to say it with, as on the Decode side: the
+    // files left when more were dropped are said now.
+    if (note) announce(`${shown} chosen${note}.`);
   });
   $('encode-start').disabled = false;
   clearResult('encode');
@@ -31,10 +34,14 @@ function showFacts() {
 }
 $('encode-width').addEventListener('input', () => ($('encode-width').dataset.set = 'yes'));
 
-// The check's note is spoken as it changes while the name is typed, and
-// otherwise with the result, once.
+// The check's note is spoken once the name typed has settled, where it
+// changed, and otherwise with the result, once: a note already spoken for
+// the name line encoded is not said again with it.
+const SETTLED_MS = 1000;
 let lastCheck = null; // { nameLine, status }: the check's last word
 let nameTyped = false;
+let noteTimer = null;
+let noteSaid = null; // { nameLine, words }: the note spoken last
 function checkName() {
   if (!job && document.body.dataset.ready === 'yes')
     worker.postMessage({ type: 'check', nameLine: $('encode-name').value });
@@ -46,13 +53,28 @@ function showNameNote({ nameLine, status, stderr }) {
   if (nameLine !== $('encode-name').value) return;
   const note = $('encode-name-note');
   const words = stderr.trimEnd();
-  if (nameTyped && words && note.textContent !== words) announce(words);
+  if (nameTyped && words && words !== noteSaid?.words) {
+    noteTimer = setTimeout(() => {
+      if ($('encode-name').value !== nameLine || job) return;
+      noteSaid = { nameLine, words };
+      announce(words);
+    }, SETTLED_MS);
+  }
   nameTyped = false;
   note.textContent = words;
   note.classList.toggle('error', status !== 0);
 }
 
+// Of the note said once: what the result says, less that note if it was
+// spoken for the very name line encoded.
+function notSaidAgain(said) {
+  if (!noteSaid || noteSaid.nameLine !== lastJob.encode?.message.nameLine || !said.includes(noteSaid.words))
+    return said;
+  return said.replace(noteSaid.words, '').trim();
+}
+
 $('encode-name').addEventListener('input', () => {
+  clearTimeout(noteTimer);
   nameTyped = true;
   checkName();
 });
@@ -71,6 +93,7 @@ $('encode-form').addEventListener('submit', (event) => {
   // An encoding going on is of these very choices (a change of any cancels
   // it): a second press, as a double click makes, starts it over no more.
   if (!toEncode || job?.kind === 'encode') return;
+  clearTimeout(noteTimer);
   const width = Number($('encode-width').value);
   if (!Number.isInteger(width) || width < facts.shortestWidth || width > facts.longestWidth) {
     const words = `The line width must be a whole number from ${facts.shortestWidth} to ${facts.longestWidth}.`;

@@ -63,7 +63,7 @@ function showResult(kind, message, { saveTo = null, note = '' } = {}) {
     $('decode-warning').hidden = false;
     warning = $('decode-damage-line').textContent;
   }
-  const spoken = [note, warning, said, explained];
+  const spoken = [note, warning, kind === 'encode' ? notSaidAgain(said) : said, explained];
   offer.hidden = failed || message.cancelled || !message.outputName;
   if (!offer.hidden) {
     $(`${kind}-size`).textContent = sizeText(message.outputSize) + (saveTo ? `, saved to ${saveTo.name}` : '');

@@ -65,19 +65,41 @@ export default {
       dropped[0],
       /the first of the 20 files dropped: the other 19 were left.* Converting F1\.TXT into F1\.BIN/,
     );
+    // On the Encode side nothing runs until Encode is pressed: it is said
+    // as they are dropped.
+    await page.drop('#encode', files);
+    await page.waitForFunction(() => window.spoken.length > 0);
+    const left = await spokenNow(page);
+    assert.equal(left.length, 1, JSON.stringify(left));
+    assert.match(left[0], /^f1\.txt chosen \(the first of the 20 files dropped: the other 19 were left/);
   },
 
   async speaks_a_warning_once(t) {
-    // quelp-encode's warning of a name DOS can't take: shown as soon as the
-    // file is chosen, spoken once, with the result.
-    const page = await t.open();
-    await listen(page);
-    await page.setInputFiles('#encode-file', fixture('a-long-name.data', Buffer.from('abc')));
-    await page.waitForFunction(() => document.getElementById('encode-name-note').textContent !== '');
-    await page.click('#encode-start');
-    assert.equal(await settled(page), 'encoded');
-    const spoken = (await spokenNow(page)).join('\n');
-    assert.equal((spoken.match(/not an 8\.3 name/g) ?? []).length, 1, spoken);
+    // quelp-encode's warning of a name DOS can't take, spoken once: of a
+    // file chosen, shown at once and said with the result; of a name typed
+    // key by key, said once the typing has settled, not again with the
+    // result.
+    for (const [name, typed] of [
+      ['a-long-name.data', ''],
+      ['x', 'longfilename.text'],
+    ]) {
+      const page = await t.open();
+      await listen(page);
+      await page.setInputFiles('#encode-file', fixture(name, Buffer.from('abc')));
+      await page.waitForFunction((line) => document.getElementById('encode-name').value === line, name);
+      if (typed) {
+        await page.focus('#encode-name');
+        await page.evaluate(() => document.getElementById('encode-name').setSelectionRange(99, 99));
+        await page.type(typed);
+        await page.waitForFunction(() => window.spoken.some((said) => said.includes('not an 8.3 name')));
+      }
+      await page.waitForFunction(() => document.getElementById('encode-name-note').textContent !== '');
+      await page.click('#encode-start');
+      assert.equal(await settled(page), 'encoded');
+      const spoken = (await spokenNow(page)).join('\n');
+      assert.equal((spoken.match(/not an 8\.3 name/g) ?? []).length, 1, `${name}${typed}: ${spoken}`);
+      await page.close();
+    }
   },
 
   async says_a_long_run_has_begun_and_not_its_end_as_a_step(t) {
