@@ -65,12 +65,18 @@ function progress({ done, total }) {
 
 function startJob(kind, message, label, note = '') {
   if (job) cancel('Cancelled: the page works on one file at a time, and another was started.');
-  job = { kind, label, note, spoken: 0, saveTo: message.saveTo || null };
   lastJob[kind] = { message: { ...message, saveTo: null }, label, note };
-  $('busy-label').textContent = label;
-  $('busy-percent').textContent = '';
   // What was shown for the file before is not this one's result.
   clearResult(kind);
+  beginJob(kind, label, note, message.saveTo || null);
+  worker.postMessage(message);
+}
+
+// The page busy with a run of `kind`: the job, which Cancel and Escape end.
+function beginJob(kind, label, note, saveTo) {
+  job = { kind, label, note, spoken: 0, saveTo };
+  $('busy-label').textContent = label;
+  $('busy-percent').textContent = '';
   // The progress shows under the file it is about, once the run has taken
   // a moment, and it is said to have begun.
   $(`${kind}-chosen`).after($('busy'));
@@ -80,7 +86,7 @@ function startJob(kind, message, label, note = '') {
     announce(`${job.label}: begun. Cancel stops it.`);
   }, 300);
   document.body.dataset.state = 'busy';
-  worker.postMessage(message);
+  return job;
 }
 
 function endJob() {
@@ -130,10 +136,17 @@ async function runToFile(kind, button) {
   if (!last) return;
   const state = document.body.dataset.state;
   document.body.dataset.state = 'busy';
-  const suggested =
-    kind === 'decode'
-      ? (await askWorker({ type: 'name', file: last.message.file }, 'named'))?.nameLine
-      : last.message.outputName;
+  let suggested = last.message.outputName;
+  if (kind === 'decode') {
+    // The name is read from the text, which may take a while (a text with
+    // no name line is read to its end): a run, for Cancel and Escape.
+    const naming = beginJob(kind, last.label, last.note, null);
+    const { file, repair } = last.message;
+    const named = await askWorker({ type: 'name', file, repair }, 'named');
+    if (job !== naming) return;
+    endJob();
+    suggested = named?.nameLine;
+  }
   const saveTo = await askWhereToSave(kind, button, suggested && savedName(suggested));
   if (saveTo) startJob(kind, { ...last.message, saveTo }, last.label, last.note);
   else document.body.dataset.state = state;

@@ -17,8 +17,8 @@
 //   {type:'check', nameLine}                 quelp-encode's own check of a name line
 //   {type:'show', name}                      a name as quelp shows it (the visible-name rule): answered
 //                                            at once, even while a run goes on
-//   {type:'name', file}                      what decoding `file` would create; the run stops at its
-//                                            first write
+//   {type:'name', file, repair?}             what decoding `file` (with repair, the repaired text)
+//                                            would create; the run stops once it creates its output
 // Messages to the page:
 //   {type:'ready', steps, facts, memory}     facts: the format's numbers (module.js, formatFacts)
 //   {type:'progress', done, total}           bytes of the job's reads
@@ -81,6 +81,8 @@ function drive(quelp, host, call, args, progress) {
 async function answerRequests(quelp, input, output, progress) {
   for (;;) {
     const { step, view, offset } = nextRequest(quelp);
+    // An output given up between requests ('name' jobs' once named).
+    if (output.stopped) return null;
     if (step === WRITE) {
       let kept = output.write(view);
       if (typeof kept !== 'boolean') kept = await kept;
@@ -151,10 +153,24 @@ async function work(quelp, job) {
     const status = await inRun(quelp, host, [job.nameLine], ([nameLine]) => quelp._web_check_name(nameLine) ?? 0);
     postMessage({ type: 'checked', nameLine: job.nameLine, status, stderr: host.text('stderr') });
   } else if (job.type === 'name') {
-    // A decoding whose output stops it at its first write.
-    const stopsAtOnce = { stopped: {}, empty() {}, write: () => false };
-    const host = newHost(new Input(job.file), stopsAtOnce);
-    const status = await drive(quelp, host, 'web_decode', [job.file.name], new Progress(job.file.size));
+    // The repaired text begins with its name line: its first write is
+    // text enough to decode the name from.
+    let file = job.file;
+    if (job.repair) {
+      const first = { stopped: null, empty() {}, write: (bytes) => (first.stopped = { bytes: bytes.slice() }) };
+      const progress = new Progress(file.size);
+      await drive(quelp, newHost(new Input(file), first), 'web_repair', [file.name, 'repaired.txt'], progress);
+      file = new File([first.stopped?.bytes ?? new Uint8Array()], file.name);
+    }
+    // A decoding stopped once it has created its output, its name settled
+    // (or at its first write): the rest of the text is not read.
+    const stopsAtOnce = {
+      stopped: null,
+      empty: () => (stopsAtOnce.stopped = {}),
+      write: () => (stopsAtOnce.stopped = {}),
+    };
+    const host = newHost(new Input(file), stopsAtOnce);
+    const status = await drive(quelp, host, 'web_decode', [file.name], new Progress(file.size));
     postMessage({ type: 'named', nameLine: host.told.nameLine, outputName: host.told.outputName, status });
   } else {
     await decodeOrEncode(quelp, job);
