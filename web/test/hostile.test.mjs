@@ -94,6 +94,27 @@ export default {
     },
   },
 
+  suggests_the_repaired_name_for_a_repair_saved_to_a_file: {
+    needs: ['savePicker', 'servedOrigin'],
+    async run(t) {
+      const page = await t.open({ serve: 'https://quelp.test/quelp.html' });
+      await page.evaluate(async () => {
+        const file = await (await navigator.storage.getDirectory()).getFileHandle('chosen.bin', { create: true });
+        window.showSaveFilePicker = async ({ suggestedName }) => ((window.suggested = suggestedName), file);
+      });
+      // A text quoted "> " line by line, as a mail reply quotes it.
+      const quoted = readFileSync(join(EXAMPLES, 'quelp.txt'), 'latin1').replace(/^/gm, '> ');
+      await page.setInputFiles('#decode-file', fixture('quoted.txt', Buffer.from(quoted, 'latin1')));
+      await settled(page);
+      await page.waitForSelector('#decode-repair:not([hidden])');
+      await page.check('#decode-direct');
+      await page.click('#decode-repair');
+      await page.click('#decode-ask-save');
+      await page.waitForFunction(() => document.body.dataset.state === 'decoded');
+      assert.match(await page.evaluate(() => window.suggested), /^quelp\.bmp$/i);
+    },
+  },
+
   async goes_on_when_encode_is_pressed_twice(t) {
     const page = await t.open();
     await page.evaluate(noteWhatIsShown);
