@@ -45,6 +45,9 @@ async function readBytes(blob, start, end) {
   return buffer;
 }
 
+// The chunks from `index` to AHEAD past it, in order.
+const aheadOf = (index) => Array.from({ length: AHEAD + 1 }, (_, at) => index + at);
+
 class Input {
   constructor(file) {
     this.file = file;
@@ -57,14 +60,17 @@ class Input {
   }
 
   // Asks for the chunk at `index` and those ahead of it, and lets go of
-  // those behind but the one just left.
+  // those behind but the one just left. Backwards (an encoding's plan,
+  // which reads a little of the file's end, then the whole file from its
+  // start) only the chunk before is asked for ahead, with the file's first
+  // chunks, so that the browser reads what comes next and no more of the
+  // end; the chunks of the end are kept for when the reads get there.
   moveTo(index) {
     this.index = index;
-    const step = this.backwards ? -1 : 1;
-    for (const held of this.chunks.keys()) {
-      if ((held - index) * step < -1 || (held - index) * step > AHEAD) this.chunks.delete(held);
-    }
-    for (let at = index; Math.abs(at - index) <= AHEAD; at += step) {
+    const wanted = this.backwards ? [index, index - 1, ...aheadOf(0)] : aheadOf(index);
+    const behind = (held) => (this.backwards ? held > index + 1 && held > AHEAD : held < index - 1);
+    for (const held of this.chunks.keys()) if (behind(held)) this.chunks.delete(held);
+    for (const at of wanted) {
       if (at < 0 || at * CHUNK >= this.file.size || this.chunks.has(at)) continue;
       const chunk = { bytes: undefined };
       const read = readBytes(this.file, at * CHUNK, Math.min((at + 1) * CHUNK, this.file.size));
