@@ -2,7 +2,7 @@
 // a screen reader, and text that reads well in both colour schemes.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { EXAMPLES, decodeInPage, emptyLines, fixture, screenshot, settled, text } from './helpers.mjs';
+import { EXAMPLES, decodeInPage, emptyLines, fixture, listen, screenshot, settled, text } from './helpers.mjs';
 
 // Run in the page: every element showing text, or holding text to edit,
 // whose contrast with what lies behind it is under 4.5:1 (WCAG AA), each
@@ -142,13 +142,7 @@ export default {
   async works_by_keyboard_and_screen_reader(t) {
     const page = await t.open();
     // Each result is spoken once, from a region that is always there.
-    await page.evaluate(() => {
-      window.spoken = [];
-      new MutationObserver(() => {
-        const said = document.getElementById('announce').textContent;
-        if (said) window.spoken.push(said);
-      }).observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
-    });
+    await listen(page);
     assert.equal(await page.getAttribute('#announce', 'role'), 'status');
     await decodeInPage(page, join(EXAMPLES, 'quelp.txt'));
     await page.waitForFunction(() => window.spoken.length > 0);

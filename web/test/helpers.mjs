@@ -209,3 +209,24 @@ export function largeText(size) {
   }
   return chars;
 }
+
+// Notes each thing the page's one spoken region says, from now on, in
+// `window.spoken`.
+export async function listen(page) {
+  await page.evaluate(() => {
+    window.spoken = [];
+    new MutationObserver(() => {
+      const said = document.getElementById('announce').textContent;
+      if (said) window.spoken.push(said);
+    }).observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
+  });
+}
+
+// Makes the save picker answer as a user who closes it without choosing.
+export async function declineSavePicker(page) {
+  await page.evaluate(() => {
+    window.showSaveFilePicker = async () => {
+      throw new DOMException('The user aborted a request.', 'AbortError');
+    };
+  });
+}

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { EXAMPLES, QUELP_ENCODE, fixture, settled, text, utf8, zeroRuns } from './helpers.mjs';
+import { EXAMPLES, QUELP_ENCODE, declineSavePicker, fixture, settled, text, utf8, zeroRuns } from './helpers.mjs';
 
 // A name line, then lines of 49 "~~": 3,822 zero bytes from each, 2.25 GiB
 // in all from 59 MiB of text.
@@ -210,11 +210,7 @@ export default {
       assert.ok(Buffer.from(encodedBytes).equals(native.stdout), "the text written to the file is quelp-encode's");
       assert.equal(await page.textContent('#encode-message'), utf8(native.stderr).trimEnd());
       // Declined: nothing runs, nothing changes.
-      await page.evaluate(() => {
-        window.showSaveFilePicker = async () => {
-          throw new DOMException('The user aborted a request.', 'AbortError');
-        };
-      });
+      await declineSavePicker(page);
       await page.check('#decode-direct');
       await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
       await page.click('#decode-ask-save');

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { EXAMPLES, PAGE_PATH, decodeInPage, fixture, settled, text, zeroRuns } from './helpers.mjs';
+import { EXAMPLES, PAGE_PATH, declineSavePicker, decodeInPage, fixture, settled, text, zeroRuns } from './helpers.mjs';
 
 // The page served from the loopback, where it has a private file system of
 // its own (a page from file:// has none): its address, and the server's end.
@@ -44,11 +44,7 @@ export default {
     needs: ['savePicker'],
     async run(t) {
       const page = await t.open();
-      await page.evaluate(() => {
-        window.showSaveFilePicker = async () => {
-          throw new DOMException('The user aborted a request.', 'AbortError');
-        };
-      });
+      await declineSavePicker(page);
       await page.check('#decode-direct');
       await page.setInputFiles('#decode-file', join(EXAMPLES, 'quelp.txt'));
       await page.click('#decode-ask-save');

@@ -1,18 +1,7 @@
 // What a screen reader hears: one region speaks, each step once.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { EXAMPLES, emptyLines, fixture, settled } from './helpers.mjs';
-
-// Notes each thing the page's one spoken region says, from now on.
-async function listen(page) {
-  await page.evaluate(() => {
-    window.spoken = [];
-    new MutationObserver(() => {
-      const said = document.getElementById('announce').textContent;
-      if (said) window.spoken.push(said);
-    }).observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
-  });
-}
+import { EXAMPLES, emptyLines, fixture, listen, settled } from './helpers.mjs';
 
 // What was said since last asked, once the page has said nothing more for
 // a while (it says one thing at a time).
